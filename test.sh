@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds and runs every test twice: a normal build, then one under
-# AddressSanitizer and UndefinedBehaviorSanitizer (any report fails the run);
-# then the Debian package is built, validated and played from its menu entry.
+# Builds and runs every test: a normal build, one under AddressSanitizer and
+# UndefinedBehaviorSanitizer (any report fails the run), the Windows program
+# cross-built with mingw-w64 with its tests run under Wine, and the Debian
+# package, built, validated and played from its menu entry.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh test
@@ -13,5 +14,18 @@ for preset in release sanitize; do
   echo "=== $preset tests"
   ctest --preset "$preset" -j "$jobs"
 done
+
+echo "=== windows build"
+# SDL2, libpng and GoogleTest for Windows come from Debian's source packages.
+scripts/fetch_sources.sh libsdl2 libpng1.6 googletest
+# One Wine server for the whole build and test run (the build runs the font
+# and art tools under Wine too).
+scripts/wine_server.sh start
+trap 'scripts/wine_server.sh stop' EXIT
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$jobs"
+echo "=== windows tests (under Wine)"
+ctest --preset windows -j "$jobs" --timeout 900
+
 echo "=== Debian package"
 tests/package/run.sh
