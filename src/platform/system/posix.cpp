@@ -50,6 +50,11 @@ std::string playerDataFolder() {
 
 } // namespace
 
+// The arguments are bytes as given, UTF-8 in any usual locale.
+std::vector<std::string> ProgramArguments(int argc, char **argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+}
+
 std::string RunningProgramFolder() {
   std::error_code error;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);

@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // The folder that holds the running program file, in UTF-8; empty if unknown.
 std::string RunningProgramFolder();
+// The program's arguments after its name, in UTF-8 whatever the system's code page.
+std::vector<std::string> ProgramArguments(int argc, char **argv);
 // Makes a folder the working directory; false when it cannot.
 bool ChangeWorkingFolder(const std::string &folder);
 

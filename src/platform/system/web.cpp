@@ -87,6 +87,11 @@ EM_ASYNC_JS(void, yieldToPage, (), { await Module.drayvaneTurns.yieldNow(); });
 EM_JS(void, noteFrameWork, (double ms), { Module.drayvaneTurns.noteFrameWork(ms); });
 // clang-format on
 
+// The arguments are bytes as given, UTF-8 in any usual locale.
+std::vector<std::string> ProgramArguments(int argc, char **argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+}
+
 std::string RunningProgramFolder() {
   return kProgramFolder;
 }

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <psapi.h>
+#include <shellapi.h>
 
 #include <cstdlib>
 
@@ -55,6 +56,28 @@ std::FILE *streamOver(HANDLE handle, int flags, const char *mode) {
   return file;
 }
 } // namespace
+
+// argv holds the arguments in the ANSI code page, which lacks most letters:
+// they are read again from the wide command line.
+std::vector<std::string> ProgramArguments(int, char **) {
+  std::vector<std::string> arguments;
+  int count = 0;
+  wchar_t **wideArguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wideArguments == nullptr)
+    return arguments;
+  for (int i = 1; i < count; ++i) {
+    const std::wstring argument = wideArguments[i];
+    const int bytes =
+        WideCharToMultiByte(CP_UTF8, 0, argument.data(), static_cast<int>(argument.size()), nullptr,
+                            0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, argument.data(), static_cast<int>(argument.size()), text.data(),
+                        bytes, nullptr, nullptr);
+    arguments.push_back(text);
+  }
+  LocalFree(wideArguments);
+  return arguments;
+}
 
 std::string RunningProgramFolder() {
   std::wstring name(MAX_PATH, L'\0');
