@@ -279,8 +279,8 @@ TEST_F(SlotKeys, EachKeySavesOrLoadsItsOwnSlot) {
 }
 
 TEST_F(SlotKeys, APlayedDesignSavesTheSameBytesOnEverySystem) {
-  // Items from both palettes into both ships, then Q. The file's bytes are
-  // those the Linux build wrote when this test was made, on every system.
+  // Items from both palettes into both ships, then Q. The file holds what the
+  // clicks put where the layout says, and zeros everywhere else.
   const TSessionResult result = run("12 click 80 750\n20 click 262 12\n28 click 42 42\n"
                                     "36 click 28 750\n44 click 70 10\n52 click 67 67\n"
                                     "60 click 130 750\n68 click 80 750\n76 click 112 12\n"
@@ -288,14 +288,27 @@ TEST_F(SlotKeys, APlayedDesignSavesTheSameBytesOnEverySystem) {
   ASSERT_EQ(result.exitStatus, 3) << result.standardError;
   const TBytes bytes = readFile(art / "saved1.sdx");
   ASSERT_EQ(bytes.size(), kFileBytes);
-  int nonZero = 0;
+  // (offset, value) in file order. Grid g's element k of cell (c, r) is at
+  // 4 * (((c * 100 + r) * 10 + k) * 6 + g); grids 0 to 5 are topEquip, topUnder,
+  // miniEquip, miniUnder, swapEquip, swapUnder. Underequip item 4 went into
+  // cell (0,0) of the ship shown after the first exchange: after the second it
+  // is the mini ship's, and the swap pair holds its copy. Cell (2,2) of the
+  // ship on top again holds equip item 0: only its condition is not zero.
+  // shownShip is back to 0.
+  const std::vector<std::pair<std::size_t, std::int32_t>> expected = {
+      {36, 4},       // miniUnder (0,0) item:      4 * ((0 * 10 + 1) * 6 + 3)
+      {44, 4},       // swapUnder (0,0) item:      4 * ((0 * 10 + 1) * 6 + 5)
+      {60, 100},     // miniUnder (0,0) condition: 4 * ((0 * 10 + 2) * 6 + 3)
+      {68, 100},     // swapUnder (0,0) condition: 4 * ((0 * 10 + 2) * 6 + 5)
+      {48528, 100},  // topEquip (2,2) condition:  4 * (((2 * 100 + 2) * 10 + 2) * 6 + 0)
+      {2400004, 12}, // gridColumns
+      {2400008, 10}, // gridRows
+  };
+  std::vector<std::pair<std::size_t, std::int32_t>> nonZero;
   for (std::size_t at = 0; at < kFileBytes; at += 4)
-    nonZero += intAt(bytes, at) != 0;
-  EXPECT_EQ(nonZero, 7) << "what the clicks put into the grids, and the grid size";
-  std::uint64_t hash = 14695981039346656037ull; // FNV-1a 64 of the whole file
-  for (unsigned char b : bytes)
-    hash = (hash ^ b) * 1099511628211ull;
-  EXPECT_EQ(hash, 0x5749ba26e6f095d7ull);
+    if (intAt(bytes, at) != 0)
+      nonZero.emplace_back(at, intAt(bytes, at));
+  EXPECT_EQ(nonZero, expected);
 }
 
 TEST_F(SlotKeys, QThenOneInOneFrameSavesBeforeLoading) {
