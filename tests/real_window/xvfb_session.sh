@@ -75,9 +75,10 @@ wait_for_exit() { wait_until "$2" process_gone "$1"; }
 line_count() { [ -f "$1" ] && wc -l <"$1" || echo 0; }
 
 # has_line FILE MARK TEXT: a whole line of FILE after its first MARK lines
-# matches TEXT (an extended regular expression).
+# matches TEXT (an extended regular expression). A Windows program ends its
+# lines with CR LF.
 has_line() {
-  awk -v mark="$2" -v text="^($3)\$" 'NR > mark && $0 ~ text { found = 1; exit }
+  awk -v mark="$2" -v text="^($3)\$" '{ sub(/\r$/, "") } NR > mark && $0 ~ text { found = 1; exit }
     END { exit !found }' "$1" 2>/dev/null
 }
 
