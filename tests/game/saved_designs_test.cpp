@@ -190,7 +190,11 @@ class LeftoversOfAStoppedSave : public SlotFiles,
 
 TEST_P(LeftoversOfAStoppedSave, BecomeTheSlotOnlyWhenWholeAndTheSlotIsMissing) {
   const TLeftoverCase &c = GetParam();
-  const TBytes leftover = handMadeFile(c.ship, c.columns, c.rows, c.size);
+  // A design whose last bytes are its trailer, whatever its length.
+  TBytes leftover = handMadeFile(c.ship, c.columns, c.rows);
+  if (c.size < kFileBytes)
+    leftover.erase(leftover.begin(), leftover.begin() + (kFileBytes - c.size));
+  leftover.insert(leftover.begin(), c.size - std::min(c.size, kFileBytes), 0);
   const TBytes slot = handMadeFile(0, 12, 11);
   const std::string leftoverName = "saved1.sdx.4242-7.tmp";
   writeFile(art / leftoverName, leftover);
@@ -222,8 +226,8 @@ TEST_P(LeftoversOfAStoppedSave, BecomeTheSlotOnlyWhenWholeAndTheSlotIsMissing) {
 INSTANTIATE_TEST_SUITE_P(
     Leftovers, LeftoversOfAStoppedSave,
     ::testing::Values(TLeftoverCase{"WholeBesideADeletedSlot", kFileBytes, 1, 30, 20, false, true},
-                      TLeftoverCase{"OneByteShort", kFileBytes - 1, 1, 30, 20, false, false},
-                      TLeftoverCase{"OneByteLong", kFileBytes + 1, 1, 30, 20, false, false},
+                      TLeftoverCase{"FourBytesShort", kFileBytes - 4, 1, 30, 20, false, false},
+                      TLeftoverCase{"FourBytesLong", kFileBytes + 4, 1, 30, 20, false, false},
                       TLeftoverCase{"ShownShip2", kFileBytes, 2, 30, 20, false, false},
                       TLeftoverCase{"Columns40", kFileBytes, 0, 40, 20, false, false},
                       TLeftoverCase{"RowsNegative", kFileBytes, 0, 30, -1, false, false},
