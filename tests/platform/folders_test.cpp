@@ -12,6 +12,7 @@
 
 #include "platform/folders.h"
 #include "platform/platform.h"
+#include "support/case_name.h"
 #include "support/scratch_folder.h"
 #include "support/session.h"
 
@@ -28,6 +29,7 @@ struct TFolderCase {
   bool xdgDataHome; // XDG_DATA_HOME set, else only HOME
   TSaves saves;
 };
+using drayvane_test::PrintTo;
 
 class GameFolders : public ::testing::TestWithParam<TFolderCase> {
 protected:
