@@ -20,7 +20,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-using drayvane_test::PrintTo;
 enum class TLayout { Portable, Installed, None };
 enum class TSaves { InArt, InXdgDataHome, InLocalShare, Nowhere };
 
@@ -32,6 +31,7 @@ struct TFolderCase {
   TSaves saves;
   bool asRoot = false; // else the player is nobody, when the test runs as root
 };
+using drayvane_test::PrintTo;
 
 class GameFolders : public ::testing::TestWithParam<TFolderCase> {
 protected:
