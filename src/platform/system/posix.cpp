@@ -53,8 +53,8 @@ std::string playerDataFolder() {
 
 // Whether fd is still the file that name gives: nobody removed it meanwhile.
 bool stillNamed(int fd, const std::string &name) {
-  struct stat opened {
-  }, named{};
+  struct stat opened {};
+  struct stat named {};
   return fstat(fd, &opened) == 0 && lstat(name.c_str(), &named) == 0 &&
          opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
