@@ -245,8 +245,11 @@ bool mountPrivately(const fs::path &image, const char *type, const fs::path &fol
   }
   std::string device;
   const int loop = attachLoop(image, device, why);
-  if (loop < 0)
+  if (loop < 0) {
+    if (uid != 0)
+      why += " (a disk image is mounted by root alone)";
     return false;
+  }
   const bool mounted = mount(device.c_str(), folder.c_str(), type, 0, nullptr) == 0;
   close(loop); // the mount holds the device now
   if (!mounted) {
