@@ -16,7 +16,6 @@ art=$3
 golden=$4
 wine_run=$5
 need unzip xdotool import compare od xmessage
-script_deadline 600
 
 # The prefix's own Wine server goes before its folder does.
 export WINEPREFIX=$work/prefix
@@ -24,7 +23,7 @@ stop_prefix() {
   [ -d "$WINEPREFIX" ] && wineserver -k 2>/dev/null
   wineserver -w 2>/dev/null
 }
-trap 'end_deadline; stop_prefix; cleanup' EXIT
+trap 'stop_prefix; cleanup' EXIT
 
 # --- the zip and its listing -------------------------------------------------
 

@@ -24,7 +24,6 @@ need xdotool import compare convert od
 start_xvfb
 if [ -n "$runner" ]; then
   source "$(dirname "$0")/wine_session.sh"
-  script_deadline 780
   export SDL_VIDEODRIVER=windows # the Windows program's own driver, over Wine's X11 display
 fi
 run() { ${runner:+"$runner"} "$@"; }

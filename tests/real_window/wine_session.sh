@@ -1,24 +1,6 @@
-# What the Wine window tests add to xvfb_session.sh, sourced after it: a
-# deadline of the script's own, below ctest's limit, so that the clean-up
-# runs; Wine's crash report, which may come with status 0, read as a failure;
-# and the game ended by Escape.
-
-# script_deadline SECONDS: past it the script fails, naming the limit, and
-# its clean-up runs.
-deadline_pid=""
-script_deadline() {
-  local script=$$
-  trap "fail 'the test ran past its own limit of $1 s'" USR1
-  (
-    trap 'kill "$sleeper" 2>/dev/null; exit 0' TERM
-    sleep "$1" &
-    sleeper=$!
-    wait "$sleeper" && kill -USR1 "$script"
-  ) 9>&- &
-  deadline_pid=$!
-}
-end_deadline() { [ -n "$deadline_pid" ] && kill "$deadline_pid" 2>/dev/null; deadline_pid=""; }
-trap 'end_deadline; cleanup' EXIT
+# What the Wine window tests add to xvfb_session.sh, sourced after it: Wine's
+# crash report, which may come with status 0, read as a failure; and the game
+# ended by Escape.
 
 # wine_crash FILE: the first line of a crash report Wine wrote there, if any.
 wine_crash() { grep -Eh -m 1 'Unhandled (exception|page fault)' "$@" 2>/dev/null; }
