@@ -93,7 +93,8 @@ async function storageHolds(page, name) {
       get.onerror = () => resolve(false);
     };
     open.onerror = () => resolve(false);
-  }), { timeout: 30000, polling: 200 }, name);
+  }), { timeout: 30000, polling: 200 }, name)
+    .catch(() => assert.fail(`the browser's storage never held ${name}`));
 }
 
 // The game's exit status once it has ended ('abort' for an abort).
@@ -173,8 +174,8 @@ const ratioCases = [
   { name: 'ratio 1.5 at 1283 x 853', width: 1283, height: 853, ratio: 1.5 },
   // A browser zoomed to 110 %, where SDL's own canvas size falls a row short.
   { name: 'ratio 1.1 at 1001 x 767', width: 1001, height: 767, ratio: 1.1 },
-  { name: 'ratio 1.5 at 1283 x 853 without devicePixelContentBoxSize', width: 1283, height: 853,
-    ratio: 1.5, withoutDevicePixelBox: true },
+  { name: 'ratio 1.1 at 1001 x 767 without devicePixelContentBoxSize', width: 1001, height: 767,
+    ratio: 1.1, withoutDevicePixelBox: true },
 ];
 
 // The first prompt, the design screen and a palette opened by a click, each
