@@ -82,12 +82,14 @@
     canvas.style.height = `${height / ratio}px`;
     sizeCanvas(width, height);
   }
+  // A window moved to a screen of another ratio, without a resize.
   function followRatio() {
-    const ratio = window.devicePixelRatio || 1;
-    matchMedia(`(resolution: ${ratio}dppx)`).addEventListener('change', () => {
-      sizeFromWindow();
-      followRatio();
-    }, { once: true });
+    const query = matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`);
+    if (typeof query.addEventListener === 'function')
+      query.addEventListener('change', () => {
+        sizeFromWindow();
+        followRatio();
+      }, { once: true });
   }
   if (typeof ResizeObserverEntry === 'function' &&
       'devicePixelContentBoxSize' in ResizeObserverEntry.prototype) {
@@ -112,17 +114,10 @@
     followRatio();
   }
 
-  // The game's end: its status, and anything it wrote to its error stream,
-  // kept on the page for whoever looks (the tests).
-  const errorLines = [];
-  window.drayvaneErrors = errorLines;
-
   window.Module = {
     canvas: canvas,
-    printErr: (text) => {
-      errorLines.push(text);
-      console.error(text);
-    },
+    // The game's error stream (and an abort's text) as the console's errors.
+    printErr: (text) => console.error(text),
     setStatus: (status) => {
       // "Downloading data... (loaded/total)" while the art comes in.
       const parts = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(status);
@@ -133,6 +128,7 @@
       if (status === '' && message.dataset.ended === undefined)
         message.hidden = true; // the game runs
     },
+    // The exit status stays on the page: 0 is a clean end (Escape).
     onExit: (status) => {
       message.dataset.ended = String(status);
       canvas.hidden = true;
