@@ -143,8 +143,11 @@ test('the first prompt and the design screen equal the headless frames, keypad d
       return [...keys, menu.defaultPrevented, document.activeElement.id];
     });
     assert.deepEqual(kept, [true, true, true, true, true, 'canvas']);
-    // The licence is a link of the page, outside the game's frame.
-    assert.equal(await page.$eval('#licence', (link) => link.getAttribute('href')), 'LICENSE.txt');
+    // The licence is a link of the page, outside the game's frame, to the
+    // licence beside it.
+    const licence = await page.$eval('#licence', (link) =>
+      fetch(link.href).then((answer) => (answer.ok ? answer.text() : `HTTP ${answer.status}`)));
+    assert.match(licence, /^MIT License/, 'the page\'s licence link');
     assert.deepEqual(errors, []);
     await page.close();
   });
