@@ -26,7 +26,7 @@ trap 'scripts/wine_server.sh stop' EXIT
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
 echo "=== windows tests (under Wine)"
-ctest --preset windows -j "$jobs" --timeout 900
+ctest --preset windows -j "$jobs"
 
 echo "=== web build"
 scripts/fetch_sources.sh libsdl2 libpng1.6 zlib

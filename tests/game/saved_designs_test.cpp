@@ -174,6 +174,84 @@ INSTANTIATE_TEST_SUITE_P(
                       TFileCase{"LongerFile", kFileBytes + 999, 0, 30, 20, true}),
     [](const ::testing::TestParamInfo<TFileCase> &info) { return info.param.name; });
 
+namespace {
+// What a save that stopped between its last byte and its rename left beside
+// the slot, and whether the slot file itself is there.
+struct TLeftoverCase {
+  const char *name;
+  std::size_t size;
+  std::int32_t ship, columns, rows;
+  bool slotThere;
+  bool taken;
+};
+class LeftoversOfAStoppedSave : public SlotFiles,
+                                public ::testing::WithParamInterface<TLeftoverCase> {};
+} // namespace
+
+TEST_P(LeftoversOfAStoppedSave, BecomeTheSlotOnlyWhenWholeAndTheSlotIsMissing) {
+  const TLeftoverCase &c = GetParam();
+  // A design whose last bytes are its trailer, whatever its length.
+  TBytes leftover = handMadeFile(c.ship, c.columns, c.rows);
+  if (c.size < kFileBytes)
+    leftover.erase(leftover.begin(), leftover.begin() + (kFileBytes - c.size));
+  leftover.insert(leftover.begin(), c.size - std::min(c.size, kFileBytes), 0);
+  const TBytes slot = handMadeFile(0, 12, 11);
+  const std::string leftoverName = "saved1.sdx.4242-7.tmp";
+  writeFile(art / leftoverName, leftover);
+  if (c.slotThere)
+    writeFile(art / "saved1.sdx", slot);
+  markTheGrids();
+  const std::uint64_t before = stateFingerprint();
+  loadDesign(1);
+  EXPECT_EQ(credits, 5000);
+  if (c.taken) {
+    EXPECT_EQ(shownShip, c.ship);
+    EXPECT_EQ(gridColumns, c.columns);
+    EXPECT_EQ(gridRows, c.rows);
+    EXPECT_EQ(topUnder[98][97][kItemSlot], patternValue(98, 97, kItemSlot, 1));
+    EXPECT_EQ(FolderListing(art), std::vector<std::string>{"saved1.sdx"});
+    EXPECT_TRUE(readFile(art / "saved1.sdx") == leftover) << "the design has its slot's name";
+    return;
+  }
+  if (c.slotThere) {
+    EXPECT_EQ(gridRows, 11) << "the slot file is loaded";
+    EXPECT_TRUE(readFile(art / "saved1.sdx") == slot);
+  } else {
+    EXPECT_EQ(stateFingerprint(), before) << "nothing is loaded";
+    EXPECT_FALSE(fs::exists(art / "saved1.sdx"));
+  }
+  EXPECT_TRUE(readFile(art / leftoverName) == leftover) << "the leftover stays as it was";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Leftovers, LeftoversOfAStoppedSave,
+    ::testing::Values(TLeftoverCase{"WholeBesideADeletedSlot", kFileBytes, 1, 30, 20, false, true},
+                      TLeftoverCase{"FourBytesShort", kFileBytes - 4, 1, 30, 20, false, false},
+                      TLeftoverCase{"FourBytesLong", kFileBytes + 4, 1, 30, 20, false, false},
+                      TLeftoverCase{"ShownShip2", kFileBytes, 2, 30, 20, false, false},
+                      TLeftoverCase{"Columns40", kFileBytes, 0, 40, 20, false, false},
+                      TLeftoverCase{"RowsNegative", kFileBytes, 0, 30, -1, false, false},
+                      TLeftoverCase{"WholeBesideTheSlot", kFileBytes, 1, 30, 20, true, false}),
+    [](const ::testing::TestParamInfo<TLeftoverCase> &info) { return info.param.name; });
+
+TEST_F(SlotFiles, ALeftoverThatARunningSaveHoldsIsNotTaken) {
+  // Every byte of the new design is in its temporary file, not yet renamed.
+  const TBytes design = handMadeFile(1, 30, 20);
+  const int out = OpenForReplacing(u".\\IronholdArt\\saved1.sdx");
+  ASSERT_NE(out, 0);
+  WriteBytes(out, design.data(), design.size());
+  Flush(out);
+  markTheGrids();
+  const std::uint64_t before = stateFingerprint();
+  loadDesign(1);
+  EXPECT_EQ(stateFingerprint(), before);
+  EXPECT_FALSE(fs::exists(art / "saved1.sdx"));
+  Commit(out);
+  Close(out);
+  EXPECT_TRUE(readFile(art / "saved1.sdx") == design) << "the save under way still lands";
+  EXPECT_EQ(FolderListing(art), std::vector<std::string>{"saved1.sdx"});
+}
+
 TEST_F(SlotFiles, AMissingFileOnlySetsTheCredits) {
   markTheGrids();
   const std::uint64_t before = stateFingerprint();
@@ -225,9 +303,9 @@ INSTANTIATE_TEST_SUITE_P(
                         [](const fs::path &) { InjectStreamFault(TStreamFault::Sync); }, true},
         TFailedSaveCase{"RenameFails",
                         [](const fs::path &) { InjectStreamFault(TStreamFault::Rename); }, true},
-        TFailedSaveCase{"ReadOnlySlot",
-                        [](const fs::path &art) { chmod((art / "saved1.sdx").string().c_str(), 0444); },
-                        true},
+        TFailedSaveCase{
+            "ReadOnlySlot",
+            [](const fs::path &art) { chmod((art / "saved1.sdx").string().c_str(), 0444); }, true},
         TFailedSaveCase{"MissingArtFolder", [](const fs::path &art) { fs::remove_all(art); },
                         false}),
     [](const ::testing::TestParamInfo<TFailedSaveCase> &info) { return info.param.name; });

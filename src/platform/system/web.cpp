@@ -106,7 +106,7 @@ std::string FindArtFolder(const std::string &programFolder) {
   return programFolder + "/IronholdArt";
 }
 
-std::string FindSavesFolder(const std::string &artFolder) {
+std::string FindSavesFolder(const std::string &, const std::string &artFolder) {
   return artFolder;
 }
 
@@ -210,6 +210,13 @@ void RemoveStaleReplacements(const std::string &target) {
     if (isReplacementOf(entry->d_name, leaf))
       unlink((folder + "/" + entry->d_name).c_str());
   closedir(listing);
+}
+
+// A save that stops half-way discards its file, and the page's files do not
+// outlive it: the browser's storage only ever takes whole files. Nothing is
+// left to take.
+bool AdoptReplacement(const std::string &, const std::function<bool(std::FILE *, std::int64_t)> &) {
+  return false;
 }
 
 // The page outlives the game: nothing to watch.

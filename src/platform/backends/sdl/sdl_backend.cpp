@@ -356,6 +356,7 @@ private:
   bool focused = true, minimized = false, active = true;
   std::vector<int> releasedBeforeFocusLoss; // key-ups since the last other event
   std::vector<int> heldThroughSwitch;       // keys held when the focus left
+  TAltEnter altEnter;                       // the window's own Alt+Enter
   Uint32 resumedAt = 0;
 
   int displayIndex() const {
@@ -583,6 +584,7 @@ private:
     const std::string name = driver != nullptr ? driver : "";
     if (!driverNamed && (name.empty() || name == "offscreen" || name == "dummy"))
       stopWithoutDisplay("no X or Wayland session; SDL offered only \"" + name + "\"");
+    WarnWhenKeyboardUnguarded();
 
     static bool exitHandlerInstalled = false;
     if (!exitHandlerInstalled) {
@@ -609,6 +611,11 @@ private:
     switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
+      const TAltEnter::TVerdict verdict = altEnter.Take(event.key);
+      if (verdict == TAltEnter::TVerdict::Switch && !WindowFillsPage())
+        switchFullScreen();
+      if (verdict != TAltEnter::TVerdict::ToGame)
+        return;
       const int code = KeyCodeFromSdl(event.key.keysym.scancode, event.key.keysym.sym);
       if (code < 1 || code > 255)
         return;
@@ -619,9 +626,6 @@ private:
         return;
       }
       releasedBeforeFocusLoss.clear();
-      if ((event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) &&
-          (event.key.keysym.mod & KMOD_ALT) != 0 && event.key.repeat == 0 && !WindowFillsPage())
-        switchFullScreen(); // the keys still reach the game
       emit(out,
            event.key.repeat != 0 || stillHeldFromBefore(code, event.key.timestamp)
                ? TEventKind::KeyRepeat
