@@ -2,13 +2,15 @@
 // transfer size, the time from navigation to the first prompt, the design
 // frame with two full 39 x 24 ships against the native build's in the same
 // run, and the browser's processor use on the idle design screen.
-// Usage (after the release and web builds, and tests/web's npm packages):
+// Usage (after the release and web builds, and scripts/web_test_packages.sh):
 //   node bench/web_figures.mjs [build/web/site] [build/release/bin/design_frame_bench]
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { frames, key, launch, readPng, serve, waitForPicture } from '../tests/web/support.mjs';
+import {
+  frames, key, launch, readPng, scratchFolder, serve, waitForPicture,
+} from '../tests/web/support.mjs';
 
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '..');
 const site = path.resolve(process.argv[2] || path.join(root, 'build/web/site'));
@@ -26,7 +28,9 @@ function transferSize() {
   let plain = 0;
   let gzipped = 0;
   const rows = [];
-  for (const file of fs.readdirSync(site).sort()) {
+  const files = fs.readdirSync(site, { recursive: true }).sort()
+    .filter((file) => fs.statSync(path.join(site, file)).isFile());
+  for (const file of files) {
     const bytes = fs.readFileSync(path.join(site, file));
     const packed = zlib.gzipSync(bytes, { level: 9 }).length;
     plain += bytes.length;
@@ -178,7 +182,8 @@ function nativeDesignFrameMs() {
 
 transferSize();
 const server = await serve(site);
-const chromium = await launch();
+const scratch = scratchFolder('web-figures');
+const chromium = await launch(scratch);
 try {
   const times = await firstPromptTimes(chromium.browser, server.url, 10);
   console.log(`navigation to the first prompt: median ${median(times).toFixed(0)} ms ` +
@@ -194,4 +199,5 @@ try {
 } finally {
   await chromium.close();
   server.stop();
+  fs.rmSync(scratch, { recursive: true, force: true });
 }

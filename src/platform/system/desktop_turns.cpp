@@ -6,6 +6,10 @@ bool WindowFillsPage() {
   return false;
 }
 
+bool PageCanvasPixels(int &, int &) {
+  return false;
+}
+
 bool FramesPacedBySystem() {
   return false;
 }

@@ -80,6 +80,10 @@ bool AdoptReplacement(const std::string &target,
 // Whether the window is the page's canvas, sized by the page: it then follows
 // the page's size and pixel ratio.
 bool WindowFillsPage();
+// The pixels the page gave its canvas, where it sizes the canvas itself: at a
+// fractional pixel ratio SDL's own count (CSS size times the ratio, cut off)
+// can fall a pixel short. False where SDL's count is the window's.
+bool PageCanvasPixels(int &width, int &height);
 // Whether the browser's animation frames pace the presents.
 bool FramesPacedBySystem();
 // After a present: waits for the system's next frame, at most 60 a second.

@@ -83,6 +83,11 @@ EM_ASYNC_JS(int, keepInBrowserStorage, (const char *name, const void *bytes, int
 EM_ASYNC_JS(void, awaitAnimationFrame, (), { await Module.drayvaneTurns.nextFrame(); });
 // A turn for the page's waiting tasks (input, scripts), without a timer's delay.
 EM_ASYNC_JS(void, yieldToPage, (), { await Module.drayvaneTurns.yieldNow(); });
+// The canvas's pixels as page.js sized them (whole pixels of the screen).
+EM_JS(void, canvasPixels, (int *width, int *height), {
+  HEAP32[width >> 2] = Module.canvas.width;
+  HEAP32[height >> 2] = Module.canvas.height;
+});
 // The game's work in the frame just finished, kept for the page's figures.
 EM_JS(void, noteFrameWork, (double ms), { Module.drayvaneTurns.noteFrameWork(ms); });
 // clang-format on
@@ -222,6 +227,11 @@ bool AdoptReplacement(const std::string &, const std::function<bool(std::FILE *,
 // The page outlives the game: nothing to watch.
 bool WindowFillsPage() {
   return true;
+}
+
+bool PageCanvasPixels(int &width, int &height) {
+  canvasPixels(&width, &height);
+  return width > 0 && height > 0;
 }
 
 bool FramesPacedBySystem() {

@@ -309,6 +309,9 @@ public:
     if (eventObserver != nullptr)
       for (std::size_t i = first; i < out.size(); ++i)
         eventObserver(out[i]);
+    // A page sizes its canvas in its own turns, with no window event.
+    if (WindowFillsPage() && window != nullptr)
+      refit();
     if (redrawDue && !shown.empty() && window != nullptr &&
         (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) == 0)
       redraw(); // exposed or restored: at once
@@ -340,6 +343,7 @@ private:
   int frameW = 0, frameH = 0;
   TScreenFit fit;
   double pixelsPerUnitX = 1, pixelsPerUnitY = 1; // output pixels per window unit
+  int rendererRows = 0;                          // the output's height as the renderer counts it
   TFrameScaler scaler;
   std::vector<std::uint32_t> shown; // the frame on the screen
   bool redrawDue = true;            // the screen lost it, or its size changed
@@ -381,6 +385,12 @@ private:
     int outW = frameW, outH = frameH;
     if (renderer == nullptr || SDL_GetRendererOutputSize(renderer, &outW, &outH) != 0)
       return;
+    rendererRows = outH;
+    int pageW = 0, pageH = 0;
+    if (PageCanvasPixels(pageW, pageH)) {
+      outW = pageW;
+      outH = pageH;
+    }
     // The pointer comes in window units, which a high-density screen (or
     // page) has fewer of than pixels.
     int unitsW = outW, unitsH = outH;
@@ -423,6 +433,10 @@ private:
   void presentTexture() {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
+    // The whole screen, also where the renderer counts a page's canvas a row
+    // short or over (its rows count up from the bottom).
+    const SDL_Rect screen{0, rendererRows - fit.screenH, fit.screenW, fit.screenH};
+    SDL_RenderSetViewport(renderer, &screen);
     const SDL_Rect where{fit.x, fit.y, fit.w, fit.h};
     SDL_RenderCopy(renderer, texture, nullptr, &where);
     SDL_RenderPresent(renderer);
