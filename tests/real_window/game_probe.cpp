@@ -22,7 +22,10 @@ long long presents = 0;
 bool waitReported = false;
 
 void report(const char *format, auto... values) {
-  std::printf(format, values...);
+  if constexpr (sizeof...(values) == 0)
+    std::fputs(format, stdout); // a plain line: nothing to format
+  else
+    std::printf(format, values...);
   std::fflush(stdout);
   waitReported = false;
 }
