@@ -6,6 +6,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 export WINEPREFIX=${WINEPREFIX:-$root/build/wine-prefix}
+# Wine keeps its server's socket in a folder under TMPDIR: beside the prefix,
+# so that a run leaves nothing in the system's temporary folder.
+export TMPDIR=$WINEPREFIX.tmp
+mkdir -p "$TMPDIR"
 export WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=${WINEDEBUG:--all}
 wine=$(command -v wine64 || command -v wine)
 if [ ! -f "$WINEPREFIX/.drayvane-ready" ]; then

@@ -7,6 +7,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 export WINEPREFIX=${WINEPREFIX:-$root/build/wine-prefix}
+# Wine keeps its server's socket in a folder under TMPDIR: beside the prefix,
+# so that a run leaves nothing in the system's temporary folder.
+export TMPDIR=$WINEPREFIX.tmp
+mkdir -p "$TMPDIR"
 pidfile=$WINEPREFIX.keepalive.pid
 case ${1:-} in
 start)

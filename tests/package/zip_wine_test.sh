@@ -17,13 +17,6 @@ golden=$4
 wine_run=$5
 need unzip xdotool import compare od xmessage
 
-# The prefix's own Wine server goes before its folder does.
-export WINEPREFIX=$work/prefix
-stop_prefix() {
-  [ -d "$WINEPREFIX" ] && wineserver -k 2>/dev/null
-  wineserver -w 2>/dev/null
-}
-trap 'stop_prefix; cleanup' EXIT
 
 # --- the zip and its listing -------------------------------------------------
 
@@ -48,11 +41,9 @@ echo "zip: $(basename "$zip") holds $(wc -l <"$work/listing.list") files, as pla
 
 # --- unzipped where a player might put it --------------------------------------
 
-# The prefix is made on the screen the game will use: Wine's desktop
-# process, started with it, keeps the display it was started on.
 start_xvfb
 start_openbox
-"$wine_run" cmd /c exit >"$work/prefix.log" 2>&1 </dev/null || fail "no Wine prefix"
+own_wine_prefix "$wine_run"
 parent="$WINEPREFIX/drive_c/users/Public/Spiele von Zoë"
 mkdir -p "$parent"
 unzip -q "$zip" -d "$parent" || fail "cannot unzip"

@@ -24,6 +24,7 @@ need xdotool import compare convert od
 start_xvfb
 if [ -n "$runner" ]; then
   source "$(dirname "$0")/wine_session.sh"
+  own_wine_prefix "$runner"
   export SDL_VIDEODRIVER=windows # the Windows program's own driver, over Wine's X11 display
 fi
 run() { ${runner:+"$runner"} "$@"; }

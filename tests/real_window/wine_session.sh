@@ -22,3 +22,18 @@ end_by_escape() {
   expect_no_crash "$2"
   [ "$status" = 0 ] || fail "the game ended with status $status"
 }
+
+# own_wine_prefix RUNNER: a Wine prefix of the test's own in its scratch
+# folder, made on the test's screen (after start_xvfb). Wine's desktop
+# process keeps the display it was started on, so a shared prefix whose
+# desktop began with no screen (the Wine server kept for the unit tests)
+# would open the game no window. Its server goes before its folder does.
+own_wine_prefix() {
+  export WINEPREFIX=$work/prefix
+  trap 'stop_wine_prefix; cleanup' EXIT
+  "$1" cmd /c exit >"$work/prefix.log" 2>&1 </dev/null || fail "no Wine prefix"
+}
+stop_wine_prefix() { # the socket is under the TMPDIR that scripts/wine.sh gives it
+  [ -d "$WINEPREFIX" ] && TMPDIR=$WINEPREFIX.tmp wineserver -k 2>/dev/null
+  TMPDIR=$WINEPREFIX.tmp wineserver -w 2>/dev/null
+}
