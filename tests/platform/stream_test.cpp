@@ -11,6 +11,7 @@
 
 #include "platform/platform.h"
 #include "support/case_name.h"
+#include "support/file_bytes.h"
 #include "support/scratch_folder.h"
 #include "support/session.h"
 #include "support/test_system.h"
@@ -19,18 +20,9 @@ namespace fs = std::filesystem;
 
 namespace {
 using drayvane_test::PrintTo;
-using TBytes = std::vector<unsigned char>;
-
-TBytes readFile(const fs::path &name) {
-  std::ifstream in(name, std::ios::binary);
-  return TBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const fs::path &name, const TBytes &bytes) {
-  std::ofstream out(name, std::ios::binary);
-  out.write(reinterpret_cast<const char *>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-}
+using drayvane_test::readFile;
+using drayvane_test::TBytes;
+using drayvane_test::writeFile;
 
 // Each test works in a fresh folder of its own, as the working directory.
 class Streams : public ::testing::Test {

@@ -13,35 +13,17 @@
 
 #include "platform/platform.h"
 #include "support/case_name.h"
+#include "support/file_bytes.h"
 #include "support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 using drayvane_test::PrintTo;
-using TBytes = std::vector<unsigned char>;
-
-TBytes readFile(const fs::path &name) {
-  std::ifstream in(name, std::ios::binary);
-  return TBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// One save through the replacing stream; false when it raised the write error.
-bool save(const TBytes &bytes) {
-  const int out = OpenForReplacing(u"slot.sdx");
-  if (out == 0)
-    return false;
-  bool saved = true;
-  try {
-    WriteBytes(out, bytes.data(), bytes.size());
-    Flush(out);
-    Commit(out);
-  } catch (const TStreamWriteException &) {
-    saved = false;
-  }
-  Close(out);
-  return saved;
-}
+using drayvane_test::readFile;
+using drayvane_test::saveSlot;
+using drayvane_test::TBytes;
+using drayvane_test::writeFile;
 
 // A child's end: its exit status, or the signal that ended it.
 std::string howItEnded(int status) {
@@ -81,7 +63,7 @@ TEST_F(ReplacingOnLinux, TwoCopiesSavingOneSlotAtOnceNeverLoseASave) {
         _exit(9);
       const TBytes mine(kBytes, copy == 0 ? 'A' : 'B');
       for (int round = 0; round < kRounds; ++round) {
-        if (!save(mine))
+        if (!saveSlot(mine))
           _exit(1);
         const TBytes slot = readFile("slot.sdx");
         if (slot != TBytes(kBytes, 'A') && slot != TBytes(kBytes, 'B'))
@@ -123,7 +105,7 @@ TEST_P(OddEntriesNamedLikeALeftover, BlockNoSaveOrLoadAndStay) {
     // cleans up left-behind files.
     if (OpenForReadingRecovering(u"slot.sdx", kAnyWholeFile) != 0)
       _exit(1);
-    if (!save({1, 2, 3, 4}))
+    if (!saveSlot({1, 2, 3, 4}))
       _exit(2);
     _exit(0);
   }

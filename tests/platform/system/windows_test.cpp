@@ -13,41 +13,17 @@
 
 #include "platform/platform.h"
 #include "support/case_name.h"
+#include "support/file_bytes.h"
 #include "support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 using drayvane_test::PrintTo;
-using TBytes = std::vector<unsigned char>;
-
-TBytes readFile(const fs::path &name) {
-  std::ifstream in(name, std::ios::binary);
-  return TBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const fs::path &name, const TBytes &bytes) {
-  std::ofstream out(name, std::ios::binary);
-  out.write(reinterpret_cast<const char *>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-}
-
-// One save through the replacing stream; false when it raised the write error.
-bool save(const TBytes &bytes) {
-  const int out = OpenForReplacing(u"slot.sdx");
-  if (out == 0)
-    return false;
-  bool saved = true;
-  try {
-    WriteBytes(out, bytes.data(), bytes.size());
-    Flush(out);
-    Commit(out);
-  } catch (const TStreamWriteException &) {
-    saved = false;
-  }
-  Close(out);
-  return saved;
-}
+using drayvane_test::readFile;
+using drayvane_test::saveSlot;
+using drayvane_test::TBytes;
+using drayvane_test::writeFile;
 
 class ReplacingOnWindows : public ::testing::Test {
 protected:
@@ -77,7 +53,7 @@ TEST_P(SlotHeldByAnotherProgram, TakesTheSaveOnceLetGoOrKeepsTheOldDesign) {
     std::this_thread::sleep_for(std::chrono::milliseconds(c.heldMs));
     CloseHandle(held);
   });
-  const bool saved = save(design);
+  const bool saved = saveSlot(design);
   holder.join();
   EXPECT_EQ(saved, c.lands);
   EXPECT_TRUE(readFile("slot.sdx") == (c.lands ? design : old));
