@@ -124,6 +124,67 @@ TEST_F(ScriptedInput, ABusyButtonLoopEndsOnTheFirstQueryAfterTheRelease) {
   EXPECT_EQ(state().buttonStates[1], 0);
 }
 
+struct TQuickClickCase {
+  const char *name;
+  std::string script;
+  bool firstQueryPolls; // the button query itself takes the events in
+  int seenDown;         // the first ButtonDown (1) after them
+  int hits;
+};
+
+class QuickClicks : public ScriptedInput, public ::testing::WithParamInterface<TQuickClickCase> {};
+
+TEST_P(QuickClicks, APressAndReleaseInOnePollAreSeenDownForAFrameThenUp) {
+  const TQuickClickCase &c = GetParam();
+  for (const bool waits : {true, false}) {
+    SCOPED_TRACE(waits ? "the game waits for the release" : "the game draws the next frame");
+    start(c.script);
+    if (!c.firstQueryPolls)
+      runTo(4); // another question takes the events in
+    else
+      while (frame() < 3)
+        Flip(-1);
+    EXPECT_EQ(ButtonDown(1), c.seenDown) << "the first query after the click";
+    EXPECT_EQ(ButtonDown(1), c.seenDown) << "a later query of the same frame";
+    EXPECT_EQ(state().buttonHits[1], c.hits);
+    const std::int64_t before = frame();
+    if (waits)
+      waitForRelease();
+    else
+      Flip(-1);
+    EXPECT_EQ(ButtonDown(1), 0) << "the release did not follow";
+    EXPECT_LE(frame(), before + 1) << "the release was waited for beyond the click";
+    runTo(10);
+    EXPECT_EQ(ButtonDown(1), 0) << "a later poll brought the button back";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clicks, QuickClicks,
+    ::testing::Values(
+        TQuickClickCase{"seen_by_a_later_query", "3 buttondown 1\n3 buttonup 1\n", false, 1, 1},
+        TQuickClickCase{"seen_by_the_query_that_polls", "3 buttondown 1\n3 buttonup 1\n", true, 1,
+                        1},
+        TQuickClickCase{"two_clicks_in_one_poll",
+                        "3 buttondown 1\n3 buttonup 1\n3 buttondown 1\n3 buttonup 1\n", false, 1,
+                        2},
+        TQuickClickCase{"the_other_button_held_back_alone",
+                        "3 buttondown 2\n3 buttonup 2\n3 buttondown 1\n3 buttonup 1\n", false, 1,
+                        1},
+        TQuickClickCase{"cleared_by_the_focus_going", "3 buttondown 1\n3 buttonup 1\n3 focuslost\n",
+                        false, 0, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ScriptedInput, AHeldBackReleaseWaitsForItsOwnButtonsQuery) {
+  start("3 buttondown 2\n3 buttonup 2\n");
+  runTo(4);
+  EXPECT_EQ(ButtonDown(1), 0);
+  Flip(-1);
+  EXPECT_EQ(ButtonDown(2), 1) << "a frame that asked only button 1 let button 2's click go";
+  Flip(-1);
+  EXPECT_EQ(ButtonDown(2), 0);
+}
+
 TEST_F(ScriptedInput, LosingAndRegainingFocusClearsKeysButtonsAndPendingPresses) {
   start("0 keydown Q\n0 tap W\n0 buttondown 1\n0 buttondown 2\n5 focuslost\n8 keydown E\n"
         "9 tap R\n10 buttondown 1\n12 focusgained\n");
