@@ -118,6 +118,10 @@ void ApplyInputEvent(const TBackendEvent &e) {
   case TEventKind::Close:
     state.closeRequested = 1;
     break;
+  case TEventKind::FingerDown:
+  case TEventKind::FingerMove:
+  case TEventKind::FingerUp:
+    break; // the backend's touch has made clicks and keys of them
   }
 }
 

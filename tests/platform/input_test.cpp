@@ -287,6 +287,9 @@ TEST(Scripts, GoodLinesGiveTheirEventsInFrameOrder) {
       {"1 focuslost\n2 focusgained\n3 close",
        {At(1, K::Suspend), At(2, K::Resume), At(3, K::Close)},
        4},
+      {"4 touchdown 2 10 -20\n5 touchmove 2 11 12\n6 touchup 2",
+       {At(4, K::FingerDown, 2, 10, -20), At(5, K::FingerMove, 2, 11, 12), At(6, K::FingerUp, 2)},
+       7},
       {"# only a comment\n\n   \n10 end", {}, 10},
       {"", {}, 1},
   };
@@ -310,12 +313,13 @@ TEST(Scripts, GoodLinesGiveTheirEventsInFrameOrder) {
 
 TEST(Scripts, ABadLineGivesNoScriptAndIsNamed) {
   const char *const badLines[] = {
-      "keydown Q",   "-1 tap Q",          "1.5 tap Q",       "5",
-      "5 keydown",   "5 keydown QQ",      "5 keydown 256",   "5 keydown 00",
-      "5 keydown !", "5 tap Q W",         "5 buttondown 4",  "5 buttondown 0",
-      "5 buttonup",  "5 move 1",          "5 move 40000 0",  "5 click 1 -32769",
-      "5 wheel x",   "5 char 1e3",        "5 focuslost now", "5 end 6",
-      "5 jump",      "99999999999 tap Q", "5 move 1 2 3",
+      "keydown Q",   "-1 tap Q",           "1.5 tap Q",       "5",
+      "5 keydown",   "5 keydown QQ",       "5 keydown 256",   "5 keydown 00",
+      "5 keydown !", "5 tap Q W",          "5 buttondown 4",  "5 buttondown 0",
+      "5 buttonup",  "5 move 1",           "5 move 40000 0",  "5 click 1 -32769",
+      "5 wheel x",   "5 char 1e3",         "5 focuslost now", "5 end 6",
+      "5 jump",      "99999999999 tap Q",  "5 move 1 2 3",    "5 touchdown 1 2",
+      "5 touchup",   "5 touchmove -1 2 3",
   };
   for (const char *bad : badLines) {
     SCOPED_TRACE(bad);
