@@ -6,6 +6,10 @@ bool WindowFillsPage() {
   return false;
 }
 
+bool TouchFirst() {
+  return false; // a desktop's caps come with its first touch
+}
+
 bool FramesPacedBySystem() {
   return false;
 }

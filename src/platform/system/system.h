@@ -67,6 +67,9 @@ void RemoveStaleReplacements(const std::string &target);
 // Whether the window is the page's canvas, sized by the page: it then follows
 // the page's size and pixel ratio.
 bool WindowFillsPage();
+// Whether the device has touch and no fine pointer (a phone, a tablet): the
+// on-screen keys then show from the start.
+bool TouchFirst();
 // Whether the browser's animation frames pace the presents.
 bool FramesPacedBySystem();
 // After a present: waits for the system's next frame, at most 60 a second.

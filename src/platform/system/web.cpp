@@ -83,6 +83,11 @@ EM_ASYNC_JS(int, keepInBrowserStorage, (const char *name, const void *bytes, int
 EM_ASYNC_JS(void, awaitAnimationFrame, (), { await Module.drayvaneTurns.nextFrame(); });
 // A turn for the page's waiting tasks (input, scripts), without a timer's delay.
 EM_ASYNC_JS(void, yieldToPage, (), { await Module.drayvaneTurns.yieldNow(); });
+// Touch and no mouse, trackpad or pen anywhere on the device.
+EM_JS(int, touchFirst, (), {
+  return typeof matchMedia === 'function' && matchMedia('(any-pointer: coarse)').matches &&
+    !matchMedia('(any-pointer: fine)').matches ? 1 : 0;
+});
 // The game's work in the frame just finished, kept for the page's figures.
 EM_JS(void, noteFrameWork, (double ms), { Module.drayvaneTurns.noteFrameWork(ms); });
 // clang-format on
@@ -210,6 +215,10 @@ void RemoveStaleReplacements(const std::string &target) {
 // The page outlives the game: nothing to watch.
 bool WindowFillsPage() {
   return true;
+}
+
+bool TouchFirst() {
+  return touchFirst() != 0;
 }
 
 bool FramesPacedBySystem() {
