@@ -61,6 +61,6 @@ function(drayvane_web_page target)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${module_js})
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/web/index.html
-            ${PROJECT_SOURCE_DIR}/web/page.js ${DRAYVANE_SITE_DIR}
+            ${PROJECT_SOURCE_DIR}/web/page.js ${PROJECT_SOURCE_DIR}/web/touch.js ${DRAYVANE_SITE_DIR}
     VERBATIM)
 endfunction()

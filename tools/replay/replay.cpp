@@ -27,6 +27,7 @@
 #include "game/startup.h"
 #include "game/state.h"
 #include "platform/backends/headless/headless_backend.h"
+#include "platform/key_caps.h"
 #include "platform/png_write.h"
 #include "platform/random.h"
 #include "platform/system/system.h"
@@ -69,7 +70,8 @@ void printState() {
 
 int usage() {
   std::fprintf(stderr, "usage: drayvane-replay SCRIPT [--frames DIR] [--only N,N,...] "
-                       "[--program-folder DIR]\n       drayvane-replay --startup-figures\n");
+                       "[--program-folder DIR]\n       drayvane-replay --startup-figures\n"
+                       "       drayvane-replay --key-caps WIDTH HEIGHT PIXELS_PER_POINT\n");
   return 2;
 }
 } // namespace
@@ -85,13 +87,22 @@ int main(int argc, char **argv) {
       const double ms =
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - programStart)
               .count();
-      std::printf("startup_ms=%.3f\npeak_kib=%lld\n", ms,
-                  static_cast<long long>(PeakMemoryKib()));
+      std::printf("startup_ms=%.3f\npeak_kib=%lld\n", ms, static_cast<long long>(PeakMemoryKib()));
       std::fflush(stdout);
       std::_Exit(0);
     });
     game::startUp();
     return 1;
+  }
+  if (args.size() == 4 && args[0] == "--key-caps") {
+    // Where the frame and the caps lie on such a screen, for the browser tests.
+    const TCapsLayout layout =
+        LayOutKeyCaps(1024, 768, std::atoi(args[1].c_str()), std::atoi(args[2].c_str()),
+                      std::atof(args[3].c_str()));
+    std::printf("frame %d %d %d %d\n", layout.fit.x, layout.fit.y, layout.fit.w, layout.fit.h);
+    for (const TKeyCap &k : layout.caps)
+      std::printf("cap %d %d %d %d %d\n", k.code, k.x, k.y, k.w, k.h);
+    return 0;
   }
   if (args.empty())
     return usage();
