@@ -2,7 +2,8 @@
 // phone held wide and upright: the grid size typed on the key caps, the
 // screen then equal to the headless golden of the caps beside the design
 // screen, caps of at least 48 CSS pixels, a tap on a button of the frame
-// acting, and a page that neither scrolls nor zooms.
+// acting, Escape ending the game only when held, and a page that neither
+// scrolls nor zooms.
 // Environment: as browser.test.mjs.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -126,6 +127,23 @@ for (const device of devices) {
         await screenEquals(page, golden, canvas.width, canvas.height);
       await tap(...onFrame(190, 750));
       await latticeIs(false, 'the tap on the grid-lines button did not act');
+      // Escape ends the game only when its cap is held half a second.
+      const esc = layout.caps.get(27);
+      const [ex, ey] = [(esc.x + esc.w / 2) / device.ratio, (esc.y + esc.h / 2) / device.ratio];
+      await tapCap(27);
+      await page.evaluate(() => new Promise((resolve) => {
+        let n = 0;
+        const next = () => (++n >= 30 ? resolve() : requestAnimationFrame(next));
+        requestAnimationFrame(next);
+      }));
+      assert.ok(await page.evaluate(() => document.getElementById('message').hidden),
+        'a short tap on Escape ended the game');
+      const held = await page.touchscreen.touchStart(ex, ey);
+      // The hold is the input itself.
+      await new Promise((resolve) => setTimeout(resolve, 800));
+      await held.end();
+      await page.waitForFunction(() => !document.getElementById('message').hidden &&
+        document.getElementById('text').textContent === 'The game has ended.');
       const still = await page.evaluate(() => ({ x: scrollX, y: scrollY,
         scale: visualViewport.scale, left: visualViewport.offsetLeft, top: visualViewport.offsetTop }));
       assert.deepEqual(still, { x: 0, y: 0, scale: 1, left: 0, top: 0 }, 'the page moved');
