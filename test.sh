@@ -6,7 +6,12 @@
 # played from its menu entry.
 set -euo pipefail
 cd "$(dirname "$0")"
+# Setup: every download happens here (Debian's packages, the source
+# packages of the Windows and browser libraries, the browser tests' npm
+# packages); the builds and tests after it need no network.
+echo "=== setup"
 scripts/deps.sh test
+scripts/fetch_sources.sh libsdl2 libpng1.6 googletest zlib
 jobs=$(nproc)
 for preset in release sanitize; do
   echo "=== $preset build"
@@ -17,8 +22,8 @@ for preset in release sanitize; do
 done
 
 echo "=== windows build"
-# SDL2, libpng and GoogleTest for Windows come from Debian's source packages.
-scripts/fetch_sources.sh libsdl2 libpng1.6 googletest
+# SDL2, libpng and GoogleTest for Windows come from Debian's source packages
+# (fetched in the setup).
 # One Wine server for the whole build and test run (the build runs the font
 # and art tools under Wine too).
 scripts/wine_server.sh start
@@ -26,10 +31,9 @@ trap 'scripts/wine_server.sh stop' EXIT
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
 echo "=== windows tests (under Wine)"
-ctest --preset windows -j "$jobs" --timeout 900
+ctest --preset windows -j "$jobs"
 
 echo "=== web build"
-scripts/fetch_sources.sh libsdl2 libpng1.6 zlib
 cmake --preset web >/dev/null
 cmake --build --preset web -j "$jobs"
 echo "=== web tests"

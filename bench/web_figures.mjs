@@ -4,13 +4,15 @@
 // run, and the browser's processor use on the idle design screen, empty and
 // with the full ships, beside a bare page that uploads and draws the same
 // unchanged 1024 x 768 frame through WebGL on every animation frame.
-// Usage (after the release and web builds, and tests/web's npm packages):
+// Usage (after the release and web builds, and scripts/web_test_packages.sh):
 //   node bench/web_figures.mjs [build/web/site] [build/release/bin/design_frame_bench]
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { frames, key, launch, readPng, serve, waitForPicture } from '../tests/web/support.mjs';
+import {
+  frames, key, launch, readPng, scratchFolder, serve, waitForPicture,
+} from '../tests/web/support.mjs';
 
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '..');
 const site = path.resolve(process.argv[2] || path.join(root, 'build/web/site'));
@@ -28,7 +30,9 @@ function transferSize() {
   let plain = 0;
   let gzipped = 0;
   const rows = [];
-  for (const file of fs.readdirSync(site).sort()) {
+  const files = fs.readdirSync(site, { recursive: true }).sort()
+    .filter((file) => fs.statSync(path.join(site, file)).isFile());
+  for (const file of files) {
     const bytes = fs.readFileSync(path.join(site, file));
     const packed = zlib.gzipSync(bytes, { level: 9 }).length;
     plain += bytes.length;
@@ -258,7 +262,8 @@ function nativeDesignFrameMs() {
 
 transferSize();
 const server = await serve(site);
-const chromium = await launch();
+const scratch = scratchFolder('web-figures');
+const chromium = await launch(scratch);
 try {
   const loads = await firstPromptTimes(chromium.browser, server.url, 10);
   const times = loads.map((l) => l.total);
@@ -287,4 +292,5 @@ try {
 } finally {
   await chromium.close();
   server.stop();
+  fs.rmSync(scratch, { recursive: true, force: true });
 }

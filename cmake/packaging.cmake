@@ -1,5 +1,6 @@
-# The packages CPack makes from the install rules: the settings of every
-# package, and the Debian package of the system layout.
+# The packages CPack makes from the install rules, CPack included once for
+# all: the settings of every package, the Debian package of the system
+# layout and the Windows zip of the portable one.
 
 set(CPACK_PACKAGE_NAME drayvane31)
 set(CPACK_PACKAGE_VENDOR "The Drayvane 31 developers")
@@ -28,6 +29,17 @@ if(DRAYVANE_INSTALL_LAYOUT STREQUAL "system")
   # without it the game draws in software.
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libgl1)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+elseif(WIN32)
+  # drayvane31-<version>-win64.zip: a folder of that name holding
+  # drayvane31.exe, IronholdArt/, README.txt, LICENSE.txt and, in licenses/,
+  # the licences of the libraries built into the program.
+  install(FILES ${PROJECT_SOURCE_DIR}/src/windows/README.txt DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+  install(FILES ${PROJECT_SOURCE_DIR}/licenses/SDL2.txt ${PROJECT_SOURCE_DIR}/licenses/libpng.txt
+    ${PROJECT_SOURCE_DIR}/licenses/zlib.txt DESTINATION licenses)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME drayvane31-${PROJECT_VERSION}-win64)
+  set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 endif()
 
 include(CPack)

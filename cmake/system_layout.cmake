@@ -8,8 +8,8 @@ set(DRAYVANE_APP_ID "io.github.drayvane31.drayvane31" CACHE STRING
 set(DRAYVANE_HOMEPAGE "https://drayvane31.github.io/" CACHE STRING "The game's web page")
 set(DRAYVANE_SCREENSHOT_URL "${DRAYVANE_HOMEPAGE}screenshots/design.png" CACHE STRING
   "Where the screenshot that the build makes (screenshots/design.png) is published")
-set(DRAYVANE_PROJECT_LICENSE "LicenseRef-proprietary" CACHE STRING
-  "The game's licence, as an SPDX expression, for the metainfo")
+# The game's licence (LICENSE), as an SPDX expression, for the metainfo.
+set(DRAYVANE_PROJECT_LICENSE MIT)
 set(DRAYVANE_MAINTAINER
   "Drayvane 31 maintainers <maintainers@users.noreply.c-seed-e087c0c8.example>")
 # The date of this version's release, not of the build: the same sources give the same package.

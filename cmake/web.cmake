@@ -59,8 +59,27 @@ function(drayvane_web_page target)
     "SHELL:--preload-file ${DRAYVANE_ART_DIR}@/game/IronholdArt"
     "SHELL:--exclude-file *.sdx")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${module_js})
-  add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/web/index.html
-            ${PROJECT_SOURCE_DIR}/web/page.js ${PROJECT_SOURCE_DIR}/web/touch.js ${DRAYVANE_SITE_DIR}
+  # The page, the licence and the notices of the libraries built in, copied
+  # beside the game whenever they change.
+  set(sources ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_SOURCE_DIR}/web/page.js
+              ${PROJECT_SOURCE_DIR}/web/touch.js ${PROJECT_SOURCE_DIR}/LICENSE)
+  set(copies ${DRAYVANE_SITE_DIR}/index.html ${DRAYVANE_SITE_DIR}/page.js
+             ${DRAYVANE_SITE_DIR}/touch.js ${DRAYVANE_SITE_DIR}/LICENSE.txt)
+  file(GLOB notices CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/licenses/*.txt)
+  foreach(notice IN LISTS notices)
+    get_filename_component(leaf ${notice} NAME)
+    list(APPEND sources ${notice})
+    list(APPEND copies ${DRAYVANE_SITE_DIR}/licenses/${leaf})
+  endforeach()
+  set(commands "")
+  foreach(from to IN ZIP_LISTS sources copies)
+    list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy ${from} ${to})
+  endforeach()
+  add_custom_command(OUTPUT ${copies}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${DRAYVANE_SITE_DIR}/licenses
+    ${commands}
+    DEPENDS ${sources}
     VERBATIM)
+  add_custom_target(${target}_page DEPENDS ${copies})
+  add_dependencies(${target} ${target}_page)
 endfunction()

@@ -1,9 +1,12 @@
 # The libraries the browser build links (zlib, libpng, SDL2), built from the
 # unpacked Debian sources in build/sources/ with the build's own toolchain.
 # Each is configured, built and installed once into one prefix at configure
-# time; a changed source folder or argument list builds it again.
+# time, and built again when what it is made from changes: its recipes (this
+# file, its CMakeLists.txt, a recorded checks file), the version of its
+# sources, its arguments, or a library built before it.
 
 set(DRAYVANE_LIBRARY_PREFIX ${CMAKE_BINARY_DIR}/libraries/prefix)
+set(DRAYVANE_LIBRARY_KEYS "") # of the libraries built so far, in order
 
 # Builds the CMake project in source_dir for this build's target and installs
 # it into DRAYVANE_LIBRARY_PREFIX; the remaining arguments go to its configure.
@@ -13,7 +16,34 @@ function(drayvane_build_library name source_dir)
   endif()
   set(work ${CMAKE_BINARY_DIR}/libraries/${name})
   set(stamp ${work}/installed.stamp)
-  string(SHA1 key "${source_dir};${CMAKE_TOOLCHAIN_FILE};${ARGN}")
+
+  # What the library is made from: the recipe files by their contents, and
+  # each source folder (the project's and any -D...=folder) by its Debian
+  # version. An edit to any of them also makes the build configure again.
+  set(made_from ${CMAKE_CURRENT_FUNCTION_LIST_FILE} ${source_dir}/CMakeLists.txt)
+  set(folders ${source_dir})
+  foreach(arg IN LISTS ARGN)
+    if(arg MATCHES "^-D[^=]+=(.+)$" AND IS_DIRECTORY "${CMAKE_MATCH_1}")
+      list(APPEND folders ${CMAKE_MATCH_1})
+    elseif(NOT arg MATCHES "^-" AND EXISTS "${arg}" AND NOT IS_DIRECTORY "${arg}")
+      list(APPEND made_from ${arg}) # a -C checks file
+    endif()
+  endforeach()
+  foreach(folder IN LISTS folders)
+    if(EXISTS ${folder}/debian/changelog)
+      list(APPEND made_from ${folder}/debian/changelog)
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES made_from)
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${made_from})
+  set(contents "")
+  foreach(file IN LISTS made_from)
+    file(SHA1 ${file} hash)
+    string(APPEND contents "${file}=${hash};")
+  endforeach()
+  string(SHA1 key "${source_dir};${CMAKE_TOOLCHAIN_FILE};${ARGN};${contents};${DRAYVANE_LIBRARY_KEYS}")
+  set(DRAYVANE_LIBRARY_KEYS "${DRAYVANE_LIBRARY_KEYS};${key}" PARENT_SCOPE)
+
   if(EXISTS ${stamp})
     file(READ ${stamp} built)
     if(built STREQUAL key)
@@ -21,6 +51,7 @@ function(drayvane_build_library name source_dir)
     endif()
   endif()
   message(STATUS "Building ${name} for the target from ${source_dir}")
+  file(REMOVE ${stamp})
   file(REMOVE_RECURSE ${work}/build)
   file(MAKE_DIRECTORY ${work})
   execute_process(

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, playing or testing needs.
+# Installs the Debian packages that building, playing or testing needs, and
+# for the tests the browser tests' npm packages (into build/web-test-node/):
+# after this step the tests need no network.
 # Usage: scripts/deps.sh play|web|test (web: the browser build)
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev)
@@ -19,8 +21,9 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-if [ "$(id -u)" -eq 0 ]; then
+if [ ${#missing[@]} -eq 0 ]; then
+  :
+elif [ "$(id -u)" -eq 0 ]; then
   echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq -o DPkg::Lock::Timeout=900
@@ -29,4 +32,7 @@ else
   echo "Missing packages. Run this once, then try again:"
   echo "  sudo apt-get install -y ${missing[*]}"
   exit 1
+fi
+if [ "${1:-play}" = test ]; then
+  "$(dirname "$0")/web_test_packages.sh"
 fi

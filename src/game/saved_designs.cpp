@@ -56,6 +56,11 @@ bool trailerAcceptable(const unsigned char *trailer) {
   return ship >= 0 && ship <= 1 && columns >= 0 && columns <= 39 && rows >= 0 && rows <= 24;
 }
 
+// A whole slot file: its full length, and a trailer the game makes. A save
+// that stopped after its last byte and before its rename left such a file
+// under its temporary name; a load of the missing slot takes it in.
+constexpr TWholeFile kWholeSlotFile{static_cast<std::int64_t>(kFileBytes), 12, trailerAcceptable};
+
 void takeDesign(const std::vector<unsigned char> &bytes) {
   const TGridsInFileOrder order = gridsInFileOrder();
   const unsigned char *at = bytes.data();
@@ -102,7 +107,7 @@ void saveDesign(int slot) {
 
 void loadDesign(int slot) {
   const char16_t *path = slotPath(slot);
-  const int stream = path ? OpenForReading(path) : 0;
+  const int stream = path ? OpenForReadingRecovering(path, kWholeSlotFile) : 0;
   if (stream != 0) {
     // The whole file is read and checked before anything changes; bytes
     // beyond the design are left unread.

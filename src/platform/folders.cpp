@@ -35,7 +35,7 @@ void FindGameFolders(const std::string &programFolder) {
   if (programFolder.empty())
     return;
   artFolder = FindArtFolder(programFolder);
-  savesFolder = FindSavesFolder(artFolder);
+  savesFolder = FindSavesFolder(programFolder, artFolder);
 }
 
 std::string ArtFileName(const TText &path) {

@@ -3,6 +3,8 @@
 
 #include <png.h>
 
+#include "system/system.h"
+
 bool WriteRgbPng(const std::string &fileName, int width, int height,
                  const std::vector<std::uint8_t> &rgb) {
   if (width <= 0 || height <= 0 ||
@@ -13,10 +15,17 @@ bool WriteRgbPng(const std::string &fileName, int width, int height,
   image.width = static_cast<png_uint_32>(width);
   image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_RGB;
-  const bool written =
-      png_image_write_to_file(&image, fileName.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+  // Opened by the system's own function: a UTF-8 name in any folder.
+  std::FILE *file = OpenFileForWriting(fileName);
+  if (file == nullptr)
+    return false;
+  const bool written = png_image_write_to_stdio(&image, file, 0, rgb.data(), 0, nullptr) != 0;
   png_image_free(&image);
-  return written;
+  if (!written || std::fflush(file) != 0) {
+    CloseAndDiscard(file, fileName); // no half-written picture stays
+    return false;
+  }
+  return std::fclose(file) == 0;
 }
 
 bool WriteFramePng(const std::string &fileName, const std::uint32_t *pixels, int width,

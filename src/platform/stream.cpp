@@ -6,6 +6,7 @@
 #include <exception>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "folders.h"
 #include "program.h"
@@ -45,6 +46,17 @@ template <typename TError> [[noreturn]] void raise() {
 int keep(std::unique_ptr<TStream> stream) {
   streams[++lastHandle] = std::move(stream);
   return lastHandle;
+}
+
+bool isWhole(std::FILE *file, std::int64_t length, const TWholeFile &whole) {
+  if (length != whole.length || static_cast<std::uint64_t>(length) < whole.tailBytes)
+    return false;
+  std::vector<unsigned char> tail(whole.tailBytes);
+  if (std::fseek(file, static_cast<long>(length - static_cast<std::int64_t>(tail.size())),
+                 SEEK_SET) != 0 ||
+      std::fread(tail.data(), 1, tail.size(), file) != tail.size())
+    return false;
+  return whole.tailAcceptable == nullptr || whole.tailAcceptable(tail.data());
 }
 
 } // namespace
@@ -168,6 +180,15 @@ int OpenForReading(const TText &path) {
   if (!file)
     return 0;
   return keep(std::make_unique<TCStream>(file, kStreamReading, length));
+}
+
+int OpenForReadingRecovering(const TText &path, const TWholeFile &whole) {
+  if (const int stream = OpenForReading(path))
+    return stream;
+  AdoptReplacement(SavedFileName(path), [&whole](std::FILE *file, std::int64_t length) {
+    return isWhole(file, length, whole);
+  });
+  return OpenForReading(path);
 }
 
 int OpenForWriting(const TText &path) {

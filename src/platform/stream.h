@@ -99,6 +99,17 @@ inline std::int32_t LoadInt(const unsigned char *at) {
 }
 
 int OpenForReading(const TText &path);
+// What a whole file of a kind is: its exact length, and a check of its last
+// tailBytes bytes.
+struct TWholeFile {
+  std::int64_t length;
+  std::size_t tailBytes;
+  bool (*tailAcceptable)(const unsigned char *tail);
+};
+// OpenForReading; but when the file is missing and a save of it stopped
+// after its last byte, before its rename, the whole file it left under its
+// temporary name first takes the file's name.
+int OpenForReadingRecovering(const TText &path, const TWholeFile &whole);
 int OpenForWriting(const TText &path);
 // Writes a whole new file, or leaves the old one as it is: none when the
 // temporary file cannot be made (missing or read-only folder) or the file is

@@ -9,7 +9,12 @@ file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 if(MODE STREQUAL "replay")
   execute_process(COMMAND ${EMULATOR} "${PROGRAM}" "${SEEDS}" WORKING_DIRECTORY "${WORK}"
-                  RESULT_VARIABLE result)
+                  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  message("${output}")
+  # Wine may end a crashed program with status 0 once it has reported the crash.
+  if(output MATCHES "Unhandled (exception|page fault)[^\n]*")
+    message(FATAL_ERROR "fuzzer ${PROGRAM} crashed: ${CMAKE_MATCH_0}")
+  endif()
 else()
   # The fuzzer adds its finds to the corpus folder: a copy, never the seeds themselves.
   set(corpus "${WORK}/corpus")

@@ -174,6 +174,84 @@ INSTANTIATE_TEST_SUITE_P(
                       TFileCase{"LongerFile", kFileBytes + 999, 0, 30, 20, true}),
     [](const ::testing::TestParamInfo<TFileCase> &info) { return info.param.name; });
 
+namespace {
+// What a save that stopped between its last byte and its rename left beside
+// the slot, and whether the slot file itself is there.
+struct TLeftoverCase {
+  const char *name;
+  std::size_t size;
+  std::int32_t ship, columns, rows;
+  bool slotThere;
+  bool taken;
+};
+class LeftoversOfAStoppedSave : public SlotFiles,
+                                public ::testing::WithParamInterface<TLeftoverCase> {};
+} // namespace
+
+TEST_P(LeftoversOfAStoppedSave, BecomeTheSlotOnlyWhenWholeAndTheSlotIsMissing) {
+  const TLeftoverCase &c = GetParam();
+  // A design whose last bytes are its trailer, whatever its length.
+  TBytes leftover = handMadeFile(c.ship, c.columns, c.rows);
+  if (c.size < kFileBytes)
+    leftover.erase(leftover.begin(), leftover.begin() + (kFileBytes - c.size));
+  leftover.insert(leftover.begin(), c.size - std::min(c.size, kFileBytes), 0);
+  const TBytes slot = handMadeFile(0, 12, 11);
+  const std::string leftoverName = "saved1.sdx.4242-7.tmp";
+  writeFile(art / leftoverName, leftover);
+  if (c.slotThere)
+    writeFile(art / "saved1.sdx", slot);
+  markTheGrids();
+  const std::uint64_t before = stateFingerprint();
+  loadDesign(1);
+  EXPECT_EQ(credits, 5000);
+  if (c.taken) {
+    EXPECT_EQ(shownShip, c.ship);
+    EXPECT_EQ(gridColumns, c.columns);
+    EXPECT_EQ(gridRows, c.rows);
+    EXPECT_EQ(topUnder[98][97][kItemSlot], patternValue(98, 97, kItemSlot, 1));
+    EXPECT_EQ(FolderListing(art), std::vector<std::string>{"saved1.sdx"});
+    EXPECT_TRUE(readFile(art / "saved1.sdx") == leftover) << "the design has its slot's name";
+    return;
+  }
+  if (c.slotThere) {
+    EXPECT_EQ(gridRows, 11) << "the slot file is loaded";
+    EXPECT_TRUE(readFile(art / "saved1.sdx") == slot);
+  } else {
+    EXPECT_EQ(stateFingerprint(), before) << "nothing is loaded";
+    EXPECT_FALSE(fs::exists(art / "saved1.sdx"));
+  }
+  EXPECT_TRUE(readFile(art / leftoverName) == leftover) << "the leftover stays as it was";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Leftovers, LeftoversOfAStoppedSave,
+    ::testing::Values(TLeftoverCase{"WholeBesideADeletedSlot", kFileBytes, 1, 30, 20, false, true},
+                      TLeftoverCase{"FourBytesShort", kFileBytes - 4, 1, 30, 20, false, false},
+                      TLeftoverCase{"FourBytesLong", kFileBytes + 4, 1, 30, 20, false, false},
+                      TLeftoverCase{"ShownShip2", kFileBytes, 2, 30, 20, false, false},
+                      TLeftoverCase{"Columns40", kFileBytes, 0, 40, 20, false, false},
+                      TLeftoverCase{"RowsNegative", kFileBytes, 0, 30, -1, false, false},
+                      TLeftoverCase{"WholeBesideTheSlot", kFileBytes, 1, 30, 20, true, false}),
+    [](const ::testing::TestParamInfo<TLeftoverCase> &info) { return info.param.name; });
+
+TEST_F(SlotFiles, ALeftoverThatARunningSaveHoldsIsNotTaken) {
+  // Every byte of the new design is in its temporary file, not yet renamed.
+  const TBytes design = handMadeFile(1, 30, 20);
+  const int out = OpenForReplacing(u".\\IronholdArt\\saved1.sdx");
+  ASSERT_NE(out, 0);
+  WriteBytes(out, design.data(), design.size());
+  Flush(out);
+  markTheGrids();
+  const std::uint64_t before = stateFingerprint();
+  loadDesign(1);
+  EXPECT_EQ(stateFingerprint(), before);
+  EXPECT_FALSE(fs::exists(art / "saved1.sdx"));
+  Commit(out);
+  Close(out);
+  EXPECT_TRUE(readFile(art / "saved1.sdx") == design) << "the save under way still lands";
+  EXPECT_EQ(FolderListing(art), std::vector<std::string>{"saved1.sdx"});
+}
+
 TEST_F(SlotFiles, AMissingFileOnlySetsTheCredits) {
   markTheGrids();
   const std::uint64_t before = stateFingerprint();
@@ -225,9 +303,9 @@ INSTANTIATE_TEST_SUITE_P(
                         [](const fs::path &) { InjectStreamFault(TStreamFault::Sync); }, true},
         TFailedSaveCase{"RenameFails",
                         [](const fs::path &) { InjectStreamFault(TStreamFault::Rename); }, true},
-        TFailedSaveCase{"ReadOnlySlot",
-                        [](const fs::path &art) { chmod((art / "saved1.sdx").string().c_str(), 0444); },
-                        true},
+        TFailedSaveCase{
+            "ReadOnlySlot",
+            [](const fs::path &art) { chmod((art / "saved1.sdx").string().c_str(), 0444); }, true},
         TFailedSaveCase{"MissingArtFolder", [](const fs::path &art) { fs::remove_all(art); },
                         false}),
     [](const ::testing::TestParamInfo<TFailedSaveCase> &info) { return info.param.name; });
@@ -279,8 +357,8 @@ TEST_F(SlotKeys, EachKeySavesOrLoadsItsOwnSlot) {
 }
 
 TEST_F(SlotKeys, APlayedDesignSavesTheSameBytesOnEverySystem) {
-  // Items from both palettes into both ships, then Q. The file's bytes are
-  // those the Linux build wrote when this test was made, on every system.
+  // Items from both palettes into both ships, then Q. The file holds what the
+  // clicks put where the layout says, and zeros everywhere else.
   const TSessionResult result = run("12 click 80 750\n20 click 262 12\n28 click 42 42\n"
                                     "36 click 28 750\n44 click 70 10\n52 click 67 67\n"
                                     "60 click 130 750\n68 click 80 750\n76 click 112 12\n"
@@ -288,14 +366,27 @@ TEST_F(SlotKeys, APlayedDesignSavesTheSameBytesOnEverySystem) {
   ASSERT_EQ(result.exitStatus, 3) << result.standardError;
   const TBytes bytes = readFile(art / "saved1.sdx");
   ASSERT_EQ(bytes.size(), kFileBytes);
-  int nonZero = 0;
+  // (offset, value) in file order. Grid g's element k of cell (c, r) is at
+  // 4 * (((c * 100 + r) * 10 + k) * 6 + g); grids 0 to 5 are topEquip, topUnder,
+  // miniEquip, miniUnder, swapEquip, swapUnder. Underequip item 4 went into
+  // cell (0,0) of the ship shown after the first exchange: after the second it
+  // is the mini ship's, and the swap pair holds its copy. Cell (2,2) of the
+  // ship on top again holds equip item 0: only its condition is not zero.
+  // shownShip is back to 0.
+  const std::vector<std::pair<std::size_t, std::int32_t>> expected = {
+      {36, 4},       // miniUnder (0,0) item:      4 * ((0 * 10 + 1) * 6 + 3)
+      {44, 4},       // swapUnder (0,0) item:      4 * ((0 * 10 + 1) * 6 + 5)
+      {60, 100},     // miniUnder (0,0) condition: 4 * ((0 * 10 + 2) * 6 + 3)
+      {68, 100},     // swapUnder (0,0) condition: 4 * ((0 * 10 + 2) * 6 + 5)
+      {48528, 100},  // topEquip (2,2) condition:  4 * (((2 * 100 + 2) * 10 + 2) * 6 + 0)
+      {2400004, 12}, // gridColumns
+      {2400008, 10}, // gridRows
+  };
+  std::vector<std::pair<std::size_t, std::int32_t>> nonZero;
   for (std::size_t at = 0; at < kFileBytes; at += 4)
-    nonZero += intAt(bytes, at) != 0;
-  EXPECT_EQ(nonZero, 7) << "what the clicks put into the grids, and the grid size";
-  std::uint64_t hash = 14695981039346656037ull; // FNV-1a 64 of the whole file
-  for (unsigned char b : bytes)
-    hash = (hash ^ b) * 1099511628211ull;
-  EXPECT_EQ(hash, 0x5749ba26e6f095d7ull);
+    if (intAt(bytes, at) != 0)
+      nonZero.emplace_back(at, intAt(bytes, at));
+  EXPECT_EQ(nonZero, expected);
 }
 
 TEST_F(SlotKeys, QThenOneInOneFrameSavesBeforeLoading) {

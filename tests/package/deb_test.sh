@@ -13,6 +13,7 @@
 # instead, and the player plays inside it through chroot.
 # Usage: deb_test.sh PACKAGE.deb GOLDEN_DIR [DEBIAN_ROOT]
 set -u
+source "$(dirname "$0")/../support/deadline.sh"
 deb=$(realpath "$1")
 golden=$(realpath "$2")
 system=${3:+$(realpath "$3")}
@@ -26,15 +27,24 @@ mounted=()
 in_root=()
 
 cleanup() {
+  stop_deadline
   [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   wait 2>/dev/null
-  [ -n "$player" ] && "${in_root[@]}" userdel --remove "$player" 2>/dev/null
+  local removed=true
+  if [ -n "$player" ]; then
+    "${in_root[@]}" userdel --remove "$player" 2>/dev/null
+    "${in_root[@]}" getent passwd "$player" >/dev/null && removed=false
+  fi
   for mount in "${mounted[@]}"; do umount "$mount"; done
   chmod -R u+w "$work" 2>/dev/null
   rm -rf "$work"
+  $removed || { echo "FAIL: the test player $player could not be removed"; exit 1; }
 }
 trap cleanup EXIT
+# Stopped by its deadline or by hand: the clean-up still runs.
+trap 'exit 1' INT TERM HUP
+start_deadline 600 "$work"
 
 fail() {
   echo "FAIL: $*"

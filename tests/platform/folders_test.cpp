@@ -1,6 +1,7 @@
-// Where the art is found and where saved designs go: beside the program or in
-// the installed layout, the art folder while the player may write to it, else
-// the player's own data folder, made on the first save.
+// Where the art is found and where saved designs go: beside the program (the
+// portable layout) the art folder while the player may write to it; else, and
+// always in the installed layout, the player's own data folder, made on the
+// first save.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,6 +13,7 @@
 
 #include "platform/folders.h"
 #include "platform/platform.h"
+#include "support/case_name.h"
 #include "support/scratch_folder.h"
 #include "support/session.h"
 
@@ -27,7 +29,9 @@ struct TFolderCase {
   bool artWritable;
   bool xdgDataHome; // XDG_DATA_HOME set, else only HOME
   TSaves saves;
+  bool asRoot = false; // else the player is nobody, when the test runs as root
 };
+using drayvane_test::PrintTo;
 
 class GameFolders : public ::testing::TestWithParam<TFolderCase> {
 protected:
@@ -79,6 +83,8 @@ void becomeRootAgain() {
 
 TEST_P(GameFolders, FindTheArtAndPutSavesWhereThePlayerMayWrite) {
   const TFolderCase &c = GetParam();
+  if (c.asRoot && geteuid() != 0)
+    GTEST_SKIP() << "the game runs as root only when the test does";
   // Open to nobody, the player of a test run by root.
   fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec);
@@ -116,7 +122,7 @@ TEST_P(GameFolders, FindTheArtAndPutSavesWhereThePlayerMayWrite) {
       setenv("XDG_DATA_HOME", xdg.c_str(), 1);
     else
       unsetenv("XDG_DATA_HOME");
-    if (!becomeNobody())
+    if (!c.asRoot && !becomeNobody())
       std::exit(20);
     // Started from elsewhere: a working folder with an art folder of its own.
     fs::create_directories(folder / "home/elsewhere/IronholdArt");
@@ -166,8 +172,10 @@ INSTANTIATE_TEST_SUITE_P(
                                   TSaves::InXdgDataHome},
                       TFolderCase{"InstalledWithoutXdgDataHomeSavesInLocalShare",
                                   TLayout::Installed, false, false, TSaves::InLocalShare},
-                      TFolderCase{"InstalledIntoAFolderOfThePlayersSavesBesideTheArt",
-                                  TLayout::Installed, true, true, TSaves::InArt},
+                      TFolderCase{"InstalledIntoAFolderThePlayerMayWriteSavesInXdgDataHome",
+                                  TLayout::Installed, true, true, TSaves::InXdgDataHome},
+                      TFolderCase{"InstalledRunByRootSavesInXdgDataHome", TLayout::Installed, false,
+                                  true, TSaves::InXdgDataHome, true},
                       TFolderCase{"NoArtFolderMakesNoFolderInTheHome", TLayout::None, true, true,
                                   TSaves::Nowhere}),
     [](const ::testing::TestParamInfo<TFolderCase> &info) { return info.param.name; });

@@ -28,10 +28,11 @@ struct TDevice {
 };
 
 // A tablet held wide, a phone held wide and upright, in device pixels (the
-// browser gives the canvas whole pixels, rounded down); two desktops.
+// page gives the canvas the whole pixels its box covers: 915 x 2.625 =
+// 2401.875 is 2402); two desktops.
 const TDevice kTablet{"tablet_2048x1536", 2048, 1536, 2.0};
-const TDevice kPhoneWide{"phone_2401x1081", 2401, 1081, 2.625};
-const TDevice kPhoneUpright{"phone_upright_1081x2401", 1081, 2401, 2.625};
+const TDevice kPhoneWide{"phone_2402x1082", 2402, 1082, 2.625};
+const TDevice kPhoneUpright{"phone_upright_1082x2402", 1082, 2402, 2.625};
 const TDevice kDesktop{"desktop_1920x1080", 1920, 1080, 1.0};
 const TDevice kSmallDesktop{"desktop_1024x768", 1024, 768, 1.0};
 

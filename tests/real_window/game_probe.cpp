@@ -2,11 +2,13 @@
 // always, and reports what the tests wait for: each frame it presents
 // ("presented N"), each event it takes ("took buttondown 1"), and when it
 // waits for an event ("waits for input", once until something else happens).
-// On SIGUSR1 it also writes the next frame it hands to the window.
+// Asked with SIGUSR1 (where there is one), it also writes the next frame it
+// hands to the window.
 #include <csignal>
 #include <cstdio>
 #include <string>
 
+#include "frame_request.h"
 #include "game/startup.h"
 #include "platform/backends/sdl/sdl_backend.h"
 #include "platform/png_write.h"
@@ -69,7 +71,7 @@ int main(int argc, char **argv) {
     return 2;
   }
   framePath = argv[1];
-  std::signal(SIGUSR1, [](int) { frameWanted = 1; });
+  WhenAFrameIsAsked([](int) { frameWanted = 1; });
   SetPresentObserver(onFrame);
   SetEventObserver(onEvent);
   SetWaitObserver(onWait);

@@ -2,8 +2,9 @@
 # The real game on a screen larger than its frame, with or without a window
 # manager: the screen shows the frame fitted with even pixels, a click on the
 # drawn grid-lines button reaches it, the focus going away and back redraws
-# the same picture, Alt+Enter gives a window of whole pixels and back, and
-# the X server going away ends the game at once with one line.
+# the same picture, Alt+Enter gives a window of whole pixels and back (the
+# game never sees its Enter), and the X server going away ends the game at
+# once with exactly its one line and status 1.
 # Usage: game_window_test.sh WINDOW_PROBE GAME_PROBE WIDTHxHEIGHT wm|nowm
 source "$(dirname "$0")/xvfb_session.sh"
 probe=$1
@@ -102,8 +103,19 @@ game_says 'took resume'
 wait_for_focus "$wid" 30 || fail "the game's window did not have the focus back"
 screen_is bare "focus away and back"
 
+# alt_enter WHAT: Alt+Enter switches the screen, and the game sees its Alt
+# alone (left Alt is 164): the Enter, pressed and released, is the window's.
+alt_enter() {
+  mark_game
+  xdotool key alt+Return
+  game_says 'took keyup 164'
+  ! has_line "$game_out" "$game_mark" 'took key(down|up) 13' ||
+    fail "$1: the Enter of Alt+Enter reached the game"
+  game_frames 2
+}
+
 # Alt+Enter: a window of the largest whole multiple that fits, clicks exact.
-game_key alt+Return 'took keydown 13'
+alt_enter "to a window"
 whole=$((screen_w / 1024 < screen_h / 768 ? screen_w / 1024 : screen_h / 768))
 win_w=$((whole * 1024)) win_h=$((whole * 768))
 window_size_is() { [ "$(geometry | cut -d' ' -f3,4)" = "$win_w $win_h" ]; }
@@ -115,7 +127,7 @@ frame windowed
 [ "$(pixel "$work/windowed.png" 5 30)" = FFFFFF ] || fail "the click in the window did not reach the button"
 screen_is windowed "windowed, after the click" "$wid" "$win_w" "$win_h"
 
-game_key alt+Return 'took keydown 13'
+alt_enter "back to the full screen"
 full_screen_window "after Alt+Enter twice"
 click_frame 190 750
 frame full_again
@@ -132,8 +144,7 @@ elapsed=$((($(date +%s%N) - start) / 1000000))
 status=0
 wait "$probe_pid" || status=$?
 probe_pid=""
-[ "$status" -ne 0 ] || fail "the game ended with status 0 when its display went away"
-[ "$(wc -l <"$work/game_err.txt")" -eq 1 ] || fail "not one line on stderr: $(cat "$work/game_err.txt")"
+expect_stop "the X server gone" "$status" "$work/game_err.txt" 'Drayvane 31: the display went away'
 echo "$size $manager: frame fitted exactly, click, focus, Alt+Enter; display gone: status $status" \
   "after $elapsed ms: $(cat "$work/game_err.txt")"
 echo "PASS"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Without a display the program stops at once with one line on stderr and a
-# failing status, rather than running in a window nobody can see.
+# Without a display the program stops at once with its one line on stderr and
+# status 1, rather than running in a window nobody can see.
 # Usage: no_display_test.sh PROBE
 source "$(dirname "$0")/xvfb_session.sh"
 probe=$1
@@ -13,8 +13,8 @@ check_stops() { # what, then the environment changes for env
     >"$work/probe_out.txt" 2>"$work/probe_err.txt" || status=$?
   [ "$status" -ne 0 ] || fail "$what: the probe ran without a display"
   [ "$status" -ne 124 ] || fail "$what: the probe hung"
-  [ "$(wc -l <"$work/probe_err.txt")" -eq 1 ] || fail "$what: not one line on stderr"
-  grep -q '^Drayvane 31: no display' "$work/probe_err.txt" || fail "$what: unexpected message"
+  expect_stop "$what" "$status" "$work/probe_err.txt" \
+    'Drayvane 31: no display to open a window on \(.+\)'
   [ -s "$work/probe_out.txt" ] && fail "$what: the probe went on to show a frame"
   echo "$what: status $status, $(cat "$work/probe_err.txt")"
 }

@@ -1,10 +1,18 @@
 // The key table: letters, digits and signs follow the layout, every other key
-// its position, and keys the game has no code for send nothing.
+// its position, and keys the game has no code for send nothing; and the
+// Enter of Alt+Enter, which the window keeps.
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <vector>
 
 #include "sdl_keymap.h"
+
+// Verdicts by name in failures.
+void PrintTo(TAltEnter::TVerdict verdict, std::ostream *os) {
+  static const char *const names[] = {"ToGame", "Switch", "Swallow"};
+  *os << names[static_cast<int>(verdict)];
+}
 
 namespace {
 
@@ -139,5 +147,86 @@ const KeyCase kNoCode[] = {
 };
 INSTANTIATE_TEST_SUITE_P(NoCode, KeyCodeFromSdlTest, testing::ValuesIn(kNoCode));
 // clang-format on
+
+// A key event as SDL sends it: pressed (repeat or not) or released, with the
+// modifiers held.
+struct KeyEvent {
+  bool down;
+  SDL_Scancode scancode;
+  SDL_Keycode sym;
+  Uint16 mod;
+  bool repeat;
+  TAltEnter::TVerdict verdict;
+};
+
+struct AltEnterCase {
+  const char *what;
+  std::vector<KeyEvent> events;
+};
+
+void PrintTo(const AltEnterCase &c, std::ostream *os) {
+  *os << c.what;
+}
+
+class AltEnterTest : public testing::TestWithParam<AltEnterCase> {};
+
+TEST_P(AltEnterTest, KeepsItsEnterFromTheGame) {
+  TAltEnter altEnter;
+  int n = 0;
+  for (const KeyEvent &e : GetParam().events) {
+    SDL_KeyboardEvent key{};
+    key.type = e.down ? SDL_KEYDOWN : SDL_KEYUP;
+    key.state = e.down ? SDL_PRESSED : SDL_RELEASED;
+    key.repeat = e.repeat ? 1 : 0;
+    key.keysym.scancode = e.scancode;
+    key.keysym.sym = e.sym;
+    key.keysym.mod = e.mod;
+    EXPECT_EQ(altEnter.Take(key), e.verdict) << "event " << n;
+    ++n;
+  }
+}
+
+constexpr auto kGame = TAltEnter::TVerdict::ToGame;
+constexpr auto kSwitch = TAltEnter::TVerdict::Switch;
+constexpr auto kSwallow = TAltEnter::TVerdict::Swallow;
+constexpr SDL_Scancode kEnter = SDL_SCANCODE_RETURN;
+constexpr SDL_Scancode kPadEnter = SDL_SCANCODE_KP_ENTER;
+
+// clang-format off
+const AltEnterCase kAltEnterCases[] = {
+  {"Alt+Enter held then released, then Enter alone", {
+    {true, SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT, false, kGame},
+    {true, kEnter, SDLK_RETURN, KMOD_LALT, false, kSwitch},
+    {true, kEnter, SDLK_RETURN, KMOD_LALT, true, kSwallow},
+    {true, kEnter, SDLK_RETURN, KMOD_LALT, true, kSwallow},
+    {false, kEnter, SDLK_RETURN, KMOD_LALT, false, kSwallow},
+    {false, SDL_SCANCODE_LALT, SDLK_LALT, KMOD_NONE, false, kGame},
+    {true, kEnter, SDLK_RETURN, KMOD_NONE, false, kGame},
+    {false, kEnter, SDLK_RETURN, KMOD_NONE, false, kGame}}},
+  {"Alt let go before Enter", {
+    {true, kEnter, SDLK_RETURN, KMOD_LALT, false, kSwitch},
+    {false, SDL_SCANCODE_LALT, SDLK_LALT, KMOD_NONE, false, kGame},
+    {true, kEnter, SDLK_RETURN, KMOD_NONE, true, kSwallow},
+    {false, kEnter, SDLK_RETURN, KMOD_NONE, false, kSwallow}}},
+  {"right Alt and the keypad's Enter", {
+    {true, kPadEnter, SDLK_KP_ENTER, KMOD_RALT, false, kSwitch},
+    {false, kPadEnter, SDLK_KP_ENTER, KMOD_RALT, false, kSwallow}}},
+  {"an Enter on a virtual keyboard's own number", {
+    {true, SDL_SCANCODE_Q, SDLK_RETURN, KMOD_LALT, false, kSwitch},
+    {false, SDL_SCANCODE_Q, SDLK_RETURN, KMOD_LALT, false, kSwallow}}},
+  {"Enter held before Alt stays the game's", {
+    {true, kEnter, SDLK_RETURN, KMOD_NONE, false, kGame},
+    {true, kEnter, SDLK_RETURN, KMOD_LALT, true, kGame},
+    {false, kEnter, SDLK_RETURN, KMOD_LALT, false, kGame}}},
+  {"Alt with another key", {
+    {true, SDL_SCANCODE_A, SDLK_a, KMOD_LALT, false, kGame},
+    {false, SDL_SCANCODE_A, SDLK_a, KMOD_LALT, false, kGame},
+    {true, SDL_SCANCODE_SPACE, SDLK_SPACE, KMOD_LALT, false, kGame}}},
+  {"Control+Enter", {
+    {true, kEnter, SDLK_RETURN, KMOD_LCTRL, false, kGame},
+    {false, kEnter, SDLK_RETURN, KMOD_LCTRL, false, kGame}}},
+};
+// clang-format on
+INSTANTIATE_TEST_SUITE_P(AltEnter, AltEnterTest, testing::ValuesIn(kAltEnterCases));
 
 } // namespace

@@ -1,8 +1,11 @@
 // The guard around SDL's keyboard look-ups on Wayland: questions about a
 // keyboard whose layout has not come get empty answers, the rest the
-// library's own.
+// library's own; and SDL's calls reach it.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <xkbcommon/xkbcommon.h>
+
+#include "sdl_wayland.h"
 
 namespace {
 
@@ -57,6 +60,13 @@ TEST(KeyboardWithoutKeymap, ModifiersAndKeyWalksChangeNothing) {
       nullptr, [](xkb_keymap *, xkb_keycode_t, void *count) { ++*static_cast<int *>(count); },
       &keys);
   EXPECT_EQ(keys, 0);
+}
+
+// Debian's SDL needs libxkbcommon by link, so its calls come to the guard;
+// code in a library that does not (the C library's) would pass it by.
+TEST(KeyboardGuard, IsReachedFromSdlAndNotFromCodeWithoutTheLibrary) {
+  EXPECT_TRUE(KeyboardGuardReachedFrom(reinterpret_cast<const void *>(&SDL_Init)));
+  EXPECT_FALSE(KeyboardGuardReachedFrom(reinterpret_cast<const void *>(&dladdr)));
 }
 
 } // namespace

@@ -3,10 +3,13 @@
 # scratch folder and runtime folder of that user's; all gone when the test
 # ends, however it ends.
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../support/deadline.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/stop_line.sh"
 
-work=$(mktemp -d)
+work=$(mktemp -d -t drayvane-wayland.XXXXXX)
 user=""
 sway_pid=""
+helper_pids=() # programs started in the background, by their own pids
 runtime="$work/run"
 
 # A leak report at exit from the libraries SDL loads is not ours.
@@ -16,29 +19,54 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 # The user's own processes and files: the compositor, XWayland and the
 # game all run as that user, so they are all found by it.
 cleanup() {
+  stop_deadline
+  local removed=true
   if [ -n "$user" ]; then
-    local pids
-    pids=$(pgrep -u "$user")
-    [ -n "$pids" ] && kill -KILL $pids 2>/dev/null
-    for _ in $(seq 100); do
-      pgrep -u "$user" >/dev/null || break
-      sleep 0.02
-    done
-    # XWayland's lock files and sockets, left when the compositor was killed.
-    find /tmp -maxdepth 2 -user "$user" \( -name '.X*-lock' -o -path '/tmp/.X11-unix/X*' \) \
-      -delete 2>/dev/null
-    userdel "$user" 2>/dev/null
+    end_user "$user" || removed=false
   else
-    # Run as the caller: the compositor and this shell's helpers.
+    # Run as the caller: the compositor and the helpers, each by its own pid.
     [ -n "$sway_pid" ] && kill "$sway_pid" 2>/dev/null
-    local helpers
-    helpers=$(jobs -p)
-    [ -n "$helpers" ] && kill $helpers 2>/dev/null
+    [ ${#helper_pids[@]} -gt 0 ] && kill "${helper_pids[@]}" 2>/dev/null
   fi
   wait 2>/dev/null
   rm -rf "$work"
+  $removed || { echo "FAIL: the test user $user could not be removed"; exit 1; }
 }
 trap cleanup EXIT
+# Stopped by the deadline or by hand: the clean-up still runs.
+trap 'exit 1' INT TERM HUP
+
+# end_user USER: the test user's processes ended, its X locks and sockets
+# removed (a killed compositor leaves XWayland's), then the user and its
+# group; fails when the user stays.
+end_user() {
+  local pids
+  pids=$(pgrep -u "$1")
+  [ -n "$pids" ] && kill -KILL $pids 2>/dev/null
+  for _ in $(seq 100); do
+    pgrep -u "$1" >/dev/null || break
+    sleep 0.02
+  done
+  find /tmp -maxdepth 2 -user "$1" \( -name '.X*-lock' -o -path '/tmp/.X11-unix/X*' \) \
+    -delete 2>/dev/null
+  userdel "$1" 2>/dev/null
+  getent group "$1" >/dev/null && groupdel "$1" 2>/dev/null
+  ! getent passwd "$1" >/dev/null && ! getent group "$1" >/dev/null
+}
+
+# remove_stale_users: test users (and groups) whose test has gone without
+# its clean-up (killed outright), named after that test's pid.
+remove_stale_users() {
+  local name
+  for name in $( (getent passwd; getent group) | cut -d: -f1 | grep -E '^drayvane-wl-[0-9]+$' | sort -u); do
+    kill -0 "${name#drayvane-wl-}" 2>/dev/null && continue # that test still runs
+    pgrep -u "$name" >/dev/null 2>&1 && continue
+    end_user "$name" && echo "removed the stale test user $name" ||
+      fail "cannot remove the stale test user $name"
+  done
+}
+
+start_deadline 540 "$work"
 
 fail() {
   echo "FAIL: $*"
@@ -56,13 +84,14 @@ need() {
 
 # wait_until SECONDS COMMAND...: true once COMMAND succeeds, false if it
 # has not within SECONDS.
+mkfifo "$work/.pause"
+exec 9<>"$work/.pause"
 wait_until() {
-  local seconds=$1
+  local deadline=$((${EPOCHREALTIME//[.,]/} + $1 * 1000000))
   shift
-  local deadline=$(($(date +%s%N) + seconds * 1000000000))
   until "$@"; do
-    [ "$(date +%s%N)" -lt "$deadline" ] || return 1
-    sleep 0.02
+    [ "${EPOCHREALTIME//[.,]/}" -lt "$deadline" ] || return 1
+    read -r -t 0.02 -u 9 _ || true # a pause without a program of its own
   done
 }
 
@@ -73,10 +102,28 @@ as_user() {
   [ -n "${SWAYSOCK:-}" ] && env+=(SWAYSOCK="$SWAYSOCK")
   [ -n "${WAYLAND_DISPLAY:-}" ] && env+=(WAYLAND_DISPLAY="$WAYLAND_DISPLAY")
   if [ -n "$user" ]; then
-    setpriv --reuid "$user" --regid "$user" --clear-groups -- env -i "${env[@]}" "$@"
+    ${exec_it:+exec} setpriv --reuid "$user" --regid "$user" --clear-groups -- env -i "${env[@]}" "$@"
   else
-    env -i "${env[@]}" "$@"
+    ${exec_it:+exec} env -i "${env[@]}" "$@"
   fi
+}
+
+# as_user_in_background COMMAND...: started as the user and left running; its
+# own pid (not a shell's around it) is kept for the clean-up.
+as_user_in_background() {
+  exec_it=1 as_user "$@" &
+  helper_pids+=($!)
+}
+
+# give_user FILE...: a copy in the scratch folder that the user may run, made
+# by this shell, for the user may not read where the build is (root's home).
+give_user() {
+  local file
+  mkdir -p "$work/game"
+  for file; do
+    cp -r "$file" "$work/game/" || fail "cannot copy $file"
+  done
+  [ -z "$user" ] || chown -R "$user:$user" "$work/game" || fail "cannot give $work/game to $user"
 }
 
 # start_sway WIDTHxHEIGHT: the compositor with one output of that size,
@@ -84,6 +131,7 @@ as_user() {
 start_sway() {
   need sway swaymsg grim wtype Xwayland setpriv
   if [ "$(id -u)" -eq 0 ]; then
+    remove_stale_users
     user="drayvane-wl-$$"
     useradd --system --user-group --no-create-home --home-dir "$work" \
       --shell /usr/sbin/nologin "$user" || fail "cannot make the user $user"
@@ -100,13 +148,16 @@ EOF
     WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
     ${user:+setpriv --reuid "$user" --regid "$user" --clear-groups --} \
     sway --config "$work/sway.conf" >"$work/sway.txt" 2>&1 &
-  disown
+  # setsid, env and setpriv each become the next program: this is sway's
+  # pid, known before it answers, so a slow start is ended too.
+  sway_pid=$!
   wait_until 20 sway_socket_found || fail "sway did not start"
   export SWAYSOCK
   SWAYSOCK=$(ls "$runtime"/sway-ipc.*.sock)
   # sway-ipc.UID.PID.sock
-  sway_pid=${SWAYSOCK%.sock}
-  sway_pid=${sway_pid##*.}
+  local answering=${SWAYSOCK%.sock}
+  [ "${answering##*.}" = "$sway_pid" ] ||
+    fail "the compositor answering is not the one started ($SWAYSOCK, pid $sway_pid)"
   export WAYLAND_DISPLAY
   WAYLAND_DISPLAY=$(cd "$runtime" && ls wayland-* | grep -v lock | head -n 1)
   wait_until 20 as_user swaymsg -t get_outputs >/dev/null 2>&1 || fail "sway does not answer"
@@ -125,11 +176,11 @@ start_game() {
   local program=$1 name
   name=$(basename "$1")
   shift
-  as_user mkdir -p "$work/game"
+  mkdir -p "$work/game"
   rm -f "$work/game/pid.txt" "$work/game/status.txt"
-  as_user cp "$program" "$work/game/"
+  give_user "$program"
   if [ -d "$(dirname "$program")/IronholdArt" ] && [ ! -d "$work/game/IronholdArt" ]; then
-    as_user cp -r "$(dirname "$program")/IronholdArt" "$work/game/"
+    give_user "$(dirname "$program")/IronholdArt"
   fi
   local variables="" args=""
   while [ $# -gt 0 ] && [ "$1" != -- ]; do

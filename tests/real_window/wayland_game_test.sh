@@ -4,8 +4,8 @@
 # grid size typed reaches it from the first key, a click lands on the drawn
 # button, the focus going to another workspace and back redraws the same
 # picture, Alt+Enter gives a window and back (natively), Escape ends it with
-# status 0, and the compositor going away ends it within a second with one
-# line and a failing status.
+# status 0, and the compositor going away ends it within a second with
+# exactly its one line and status 1.
 # Usage: wayland_game_test.sh WINDOW_PROBE GAME_PROBE WAYLAND_POINTER GOLDEN_DIR wayland|x11
 #   WIDTHxHEIGHT
 source "$(dirname "$0")/sway_session.sh"
@@ -24,7 +24,7 @@ start_sway "$size"
 # as a real keyboard would, and is there before the game. Each later wtype
 # is a keyboard of its own that numbers its keys as it likes (its first key
 # is always number 9, Escape's on a real keyboard), so it sends one key.
-as_user wtype -s 86400000 x >/dev/null 2>&1 &
+as_user_in_background wtype -s 86400000 x >/dev/null 2>&1
 has_keyboard() { as_user swaymsg -t get_inputs | jq -e 'any(.[]; .type == "keyboard")' >/dev/null; }
 wait_until 10 has_keyboard || fail "the key sender's keyboard did not appear"
 key() { as_user wtype "$@" || fail "wtype $* failed"; }
@@ -37,8 +37,8 @@ pointer_box="$((screen_w - 32)) $((screen_h - 32)) 32 32"
 park_pointer() {
   as_user swaymsg -q seat - cursor set $((screen_w - 1)) $((screen_h - 1)) || fail "cannot move the pointer"
 }
-as_user cp "$pointer" "$work/"
-as_user "$work/$(basename "$pointer")" >"$work/pointer.txt" 2>&1 &
+give_user "$pointer"
+as_user_in_background "$work/game/$(basename "$pointer")" >"$work/pointer.txt" 2>&1
 has_pointer() { as_user swaymsg -t get_inputs | jq -e 'any(.[]; .type == "pointer")' >/dev/null; }
 wait_until 10 has_pointer || fail "the pointer did not appear"
 park_pointer
@@ -151,6 +151,7 @@ if [ "$driver" = wayland ]; then
   screen_is "windowed, after the click" "$win_x" "$win_y" "$win_w" "$win_h"
   key -M alt -k Return -m alt
   full_screen "after Alt+Enter twice"
+  ! grep -Eq '^took key(down|up) 13$' "$work/game/out.txt" || fail "the Enter of Alt+Enter reached the game"
   screen_is "after Alt+Enter twice"
   click_frame 190 750
   wait_until 10 bare_shown || fail "the click after the return to full screen missed"
@@ -168,13 +169,17 @@ start_game "$game" SDL_VIDEODRIVER="$driver" -- "$work/game/frame.png"
 full_screen "the second start"
 frames=0
 frame_is setup_columns_tens
+killed_at=${EPOCHREALTIME//[.,]/}
 kill -KILL "$sway_pid"
-start=$(date +%s%N)
-wait_until 1 test -s "$work/game/status.txt" || fail "the game still runs a second after the compositor went away"
-elapsed=$((($(date +%s%N) - start) / 1000000))
+wait_until 10 test -s "$work/game/status.txt" || fail "the game still runs 10 s after the compositor went away"
+# The launcher writes the status as the game ends: the file's time is the
+# game's end, whenever this script comes to look.
+ended_at=$(stat -c %.6Y "$work/game/status.txt")
+elapsed=$(((${ended_at//[.,]/} - killed_at) / 1000))
+[ "$elapsed" -lt 1000 ] || fail "the game ended $elapsed ms after the compositor went away, not within a second"
+expect_stop "the compositor gone" "$(cat "$work/game/status.txt")" "$work/game/err.txt" \
+  'Drayvane 31: the display went away'
 status=$(cat "$work/game/status.txt")
-[ "$status" -ne 0 ] || fail "the game ended with status 0 when the compositor went away"
-[ "$(wc -l <"$work/game/err.txt")" -eq 1 ] || fail "not one line on stderr: $(cat "$work/game/err.txt")"
 echo "$driver $size: full screen, keys, click, focus$([ "$driver" = wayland ] && echo ", Alt+Enter")," \
   "Escape (status 0); compositor gone: status $status after $elapsed ms: $(cat "$work/game/err.txt")"
 echo "PASS"

@@ -11,14 +11,22 @@
 #
 # GAME is the game probe: the game as players have it, with a report of the
 # frames it presents and the input it takes, so that each step waits for the
-# game to have taken it.
-# Usage: whole_game_test.sh GAME REPLAY GOLDEN_DIR
+# game to have taken it. With WINE_RUNNER, GAME and REPLAY are the Windows
+# programs, run under Wine on the same screen; a crash report from Wine fails
+# the test whatever the status.
+# Usage: whole_game_test.sh GAME REPLAY GOLDEN_DIR [WINE_RUNNER]
 source "$(dirname "$0")/xvfb_session.sh"
 game=$1
 replay=$2
 golden=$3
+runner=${4:-}
 need xdotool import compare convert od
 start_xvfb
+if [ -n "$runner" ]; then
+  source "$(dirname "$0")/wine_session.sh"
+  export SDL_VIDEODRIVER=windows # the Windows program's own driver, over Wine's X11 display
+fi
+run() { ${runner:+"$runner"} "$@"; }
 
 # --- places on the screen -------------------------------------------------
 
@@ -66,11 +74,13 @@ expect_golden() { # name golden-name [part]: the screen comes to equal a golden 
 game_running() { kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"; }
 
 # --- the game, as built for players, in a folder of its own ---------------
+# (its name with spaces and a letter beyond ASCII, as players' folders have)
 
-mkdir -p "$work/game/IronholdArt"
-cp "$game" "$work/game/game_probe"
-cp "$(dirname "$game")"/IronholdArt/*.png "$work/game/IronholdArt/"
-slot="$work/game/IronholdArt/saved1.sdx"
+folder="$work/Spiele von Zoë/Drayvane 31"
+mkdir -p "$folder/IronholdArt"
+cp "$game" "$folder/"
+cp "$(dirname "$game")"/IronholdArt/*.png "$folder/IronholdArt/"
+slot="$folder/IronholdArt/saved1.sdx"
 
 # --- the message lines of a sure win and a sure loss, drawn headless ------
 
@@ -99,16 +109,18 @@ printf '%s\n%s\n' "$setup_12x10" "12 move 80 750
 90 end" >"$work/won.script"
 for outcome in lost won; do
   mkdir -p "$work/$outcome"
-  "$replay" "$work/$outcome.script" --frames "$work/$outcome" --program-folder "$work/game" >"$work/replay_$outcome.log" 2>&1
+  run "$replay" "$work/$outcome.script" --frames "$work/$outcome" --program-folder "$folder" \
+    >"$work/replay_$outcome.log" 2>&1
   [ $? -eq 3 ] || fail "the headless $outcome battle did not run out of input as planned"
-  grep -qx "messageState=$([ $outcome = won ] && echo 2 || echo 3)" "$work/replay_$outcome.log" ||
+  tr -d '\r' <"$work/replay_$outcome.log" |
+    grep -qx "messageState=$([ $outcome = won ] && echo 2 || echo 3)" ||
     fail "the headless $outcome battle ended otherwise"
   last=$(ls "$work/$outcome" | sort -t- -k2 -n | tail -n 1)
   cp "$work/$outcome/$last" "$work/$outcome.png"
 done
 
 xdotool mousemove --sync 300 200
-start_game "$work/game/game_probe" "$work/frame.png"
+start_game ${runner:+"$runner"} "$folder/$(basename "$game")" "$work/frame.png"
 game_pid=$probe_pid # the shared clean-up ends it if the test stops early
 xdotool windowfocus --sync "$wid" || fail "cannot focus the game's window"
 wait_for_focus "$wid" 30 || fail "the game's window never had the focus"
@@ -222,6 +234,7 @@ status=0
 wait_for_exit "$game_pid" 30 || fail "the game did not end on Escape"
 wait "$game_pid" || status=$?
 probe_pid=""
+[ -n "$runner" ] && expect_no_crash "$work/game_err.txt"
 [ "$status" = 0 ] || fail "the game ended with status $status"
 cmp -s "$slot" "$work/saved_before_battle.sdx" || fail "the slot file changed after the save"
 echo "PASS"

@@ -4,6 +4,8 @@
 # (a window focused, a frame presented, the screen showing a picture) that
 # every real-window test uses instead of pauses of a fixed length.
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../support/deadline.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/stop_line.sh"
 
 work=$(mktemp -d -t drayvane-window.XXXXXX)
 xvfb_pid=""
@@ -12,6 +14,7 @@ probe_pid=""
 wm_pid=""
 
 cleanup() {
+  stop_deadline
   [ -n "$probe_pid" ] && kill "$probe_pid" 2>/dev/null
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
@@ -21,6 +24,8 @@ cleanup() {
 trap cleanup EXIT
 # Stopped by ctest's timeout or by hand: the clean-up still runs.
 trap 'exit 1' INT TERM HUP
+# Within ctest's limit for the slowest script (the Wine game's 900 s).
+start_deadline 840 "$work"
 
 fail() {
   echo "FAIL: $*"
@@ -75,9 +80,10 @@ wait_for_exit() { wait_until "$2" process_gone "$1"; }
 line_count() { [ -f "$1" ] && wc -l <"$1" || echo 0; }
 
 # has_line FILE MARK TEXT: a whole line of FILE after its first MARK lines
-# matches TEXT (an extended regular expression).
+# matches TEXT (an extended regular expression). A Windows program ends its
+# lines with CR LF.
 has_line() {
-  awk -v mark="$2" -v text="^($3)\$" 'NR > mark && $0 ~ text { found = 1; exit }
+  awk -v mark="$2" -v text="^($3)\$" '{ sub(/\r$/, "") } NR > mark && $0 ~ text { found = 1; exit }
     END { exit !found }' "$1" 2>/dev/null
 }
 

@@ -30,6 +30,7 @@ const char *const kReplayFolder = "DRAYVANE_SESSION_REPLAY";
 const char *const kSessionIndex = "DRAYVANE_SESSION_INDEX";
 const char *const kParentWorkingFolder = "DRAYVANE_SESSION_WORKING_FOLDER";
 const char *const kParentScratchFolders = "DRAYVANE_SESSION_SCRATCH_FOLDERS";
+const DWORD kSessionLimitMs = 120000;
 
 std::string environment(const char *name) {
   const char *value = std::getenv(name);
@@ -213,12 +214,13 @@ TSessionResult RunInChildProcess(const TSessionOptions &options, const TScript &
 
   wchar_t program[MAX_PATH * 4];
   GetModuleFileNameW(nullptr, program, MAX_PATH * 4);
-  std::wstring command = quoted(program) + L" " + quoted(L"--gtest_filter=" + wide(currentTestName()));
+  std::wstring command =
+      quoted(program) + L" " + quoted(L"--gtest_filter=" + wide(currentTestName()));
   // The child's own output goes nowhere; the session's standard error to its file.
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE nothing = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
-                               nullptr);
+  HANDLE nothing =
+      CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  &inherit, OPEN_EXISTING, 0, nullptr);
   STARTUPINFOW start{};
   start.cb = sizeof start;
   start.dwFlags = STARTF_USESTDHANDLES;
@@ -226,16 +228,27 @@ TSessionResult RunInChildProcess(const TSessionOptions &options, const TScript &
   PROCESS_INFORMATION process{};
   const BOOL started = CreateProcessW(program, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                       nullptr, &start, &process);
-  for (const char *name : {kReplayFolder, kSessionIndex, kParentWorkingFolder, kParentScratchFolders})
+  for (const char *name :
+       {kReplayFolder, kSessionIndex, kParentWorkingFolder, kParentScratchFolders})
     SetEnvironmentVariableW(wide(name).c_str(), nullptr);
   CloseHandle(nothing);
   if (!started)
     throw std::runtime_error("cannot start the session's child");
-  WaitForSingleObject(process.hProcess, INFINITE);
+  // A session lasts seconds; one that hangs is ended and named, rather than
+  // holding the whole test program until ctest's limit.
+  const bool hung = WaitForSingleObject(process.hProcess, kSessionLimitMs) != WAIT_OBJECT_0;
+  if (hung) {
+    TerminateProcess(process.hProcess, 1);
+    WaitForSingleObject(process.hProcess, 10000);
+  }
   DWORD code = 0;
   GetExitCodeProcess(process.hProcess, &code);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
+  if (hung)
+    throw std::runtime_error("session " + std::to_string(n) + " of " + currentTestName() +
+                             " hung: its child was ended after " +
+                             std::to_string(kSessionLimitMs / 1000) + " s");
 
   if (!fs::exists(reachedOf(folder, n)))
     throw std::runtime_error("the session's child did not reach session " + std::to_string(n) +
@@ -254,8 +267,8 @@ fs::path MakeScratchFolder(const std::string &tag) {
   static std::atomic<unsigned> serial{0};
   const fs::path base = fs::temp_directory_path();
   for (int attempt = 0; attempt < 1000; ++attempt) {
-    fs::path name = base / ("drayvane-" + tag + "-" + std::to_string(GetCurrentProcessId()) +
-                            "-" + std::to_string(++serial));
+    fs::path name = base / ("drayvane-" + tag + "-" + std::to_string(GetCurrentProcessId()) + "-" +
+                            std::to_string(++serial));
     std::error_code error;
     if (fs::create_directory(name, error))
       return name;

@@ -1,17 +1,19 @@
 // The web build played in headless Chromium: its frames equal the headless
-// game's golden frames, a whole game from the grid size to Escape, saves kept
-// across reloads (and refused saves leaving the old slot), and a page that
-// answers its own scripts in every loop of the game.
+// game's golden frames (at fractional pixel ratios too), a whole game from the
+// grid size to Escape and its exit status, saves kept across reloads (and
+// refused saves leaving the old slot), nothing on the game's error stream, and
+// a page that answers its own scripts in every loop of the game.
 // Environment: DRAYVANE_SITE (the built site folder), DRAYVANE_REPLAY (the
-// headless replay driver, for the battle's message lines), DRAYVANE_GOLDEN.
+// headless replay driver, for the battle's message lines; window_probe beside
+// it fits frames to other screen sizes), DRAYVANE_GOLDEN, DRAYVANE_SCRATCH.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import {
-  battleOutcomes, differing, frames, key, launch, place, placeEquip, placeStructure, press, readPng,
-  serve, shot, stillPicture, waitForPicture,
+  battleOutcomes, cssViewport, differing, frames, key, launch, place, placeEquip, placeStructure, press, readPng,
+  scratchFolder, serve, shot, stillPicture, waitForPicture,
 } from './support.mjs';
 
 const site = process.env.DRAYVANE_SITE;
@@ -22,12 +24,15 @@ const golden = (name) => ({ [name]: readPng(path.join(goldenDir, `${name}.png`))
 let server;
 let chromium;
 let work;
+let scratch;
 
 before(async () => {
   assert.ok(site && replay && goldenDir, 'DRAYVANE_SITE, DRAYVANE_REPLAY and DRAYVANE_GOLDEN');
-  work = fs.mkdtempSync(path.join(os.tmpdir(), 'drayvane-browser-test-'));
+  scratch = scratchFolder('browser');
+  work = path.join(scratch, 'work');
+  fs.mkdirSync(work, { recursive: true });
   server = await serve(site);
-  chromium = await launch();
+  chromium = await launch(scratch);
 });
 
 after(async () => {
@@ -37,13 +42,25 @@ after(async () => {
     fs.rmSync(work, { recursive: true, force: true });
 });
 
-async function openGame(options = {}) {
-  const page = await chromium.browser.newPage();
+// A new page whose script errors and error lines (the game's error stream,
+// an abort's text) are collected: a test expects none.
+async function newPage(options = {}) {
+  const page = await (options.browser || chromium.browser).newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
+  page.on('console', (message) => message.type() === 'error' && errors.push(message.text()));
+  if (options.viewport)
+    await page.setViewport(options.viewport);
+  if (options.cssViewport)
+    await cssViewport(page, options.cssViewport.width, options.cssViewport.height);
   if (options.beforeLoad)
     await page.evaluateOnNewDocument(options.beforeLoad);
   await page.goto(server.url, { waitUntil: 'domcontentloaded' });
+  return { page, errors };
+}
+
+async function openGame(options = {}) {
+  const { page, errors } = await newPage(options);
   await page.mouse.move(300, 200);
   await waitForPicture(page, golden('setup_columns_tens'));
   return { page, errors };
@@ -76,7 +93,15 @@ async function storageHolds(page, name) {
       get.onerror = () => resolve(false);
     };
     open.onerror = () => resolve(false);
-  }), { timeout: 30000, polling: 200 }, name);
+  }), { timeout: 30000, polling: 200 }, name)
+    .catch(() => assert.fail(`the browser's storage never held ${name}`));
+}
+
+// The game's exit status once it has ended ('abort' for an abort).
+async function exitStatus(page) {
+  await page.waitForFunction(() => document.getElementById('message').dataset.ended !== undefined,
+    { timeout: 30000 });
+  return page.$eval('#message', (message) => message.dataset.ended);
 }
 
 async function pageSays(page, sentence) {
@@ -86,10 +111,20 @@ async function pageSays(page, sentence) {
   }, { timeout: 30000 }, sentence);
 }
 
-test('the first prompt and the design screen equal the headless frames, keypad digits are no digits',
-  async () => {
-    const { page, errors } = await openGame();
+test('the first prompt and the design screen equal the headless frames, keypad digits are no digits, ' +
+  'a refused persistent storage changes nothing', async () => {
+    // The browser refuses to keep the storage for good: the game plays on.
+    const { page, errors } = await openGame({
+      beforeLoad: () => {
+        window.persistAsked = 0;
+        navigator.storage.persist = () => {
+          window.persistAsked += 1;
+          return Promise.reject(new DOMException('Not now.', 'NotAllowedError'));
+        };
+      },
+    });
     assert.equal(await page.title(), 'Drayvane 31');
+    assert.equal(await page.evaluate(() => window.persistAsked), 1, 'persistent storage asked for');
     // The keypad's digits type nothing into the grid size.
     await key(page, 'Numpad1');
     await key(page, 'Numpad2');
@@ -108,41 +143,63 @@ test('the first prompt and the design screen equal the headless frames, keypad d
       return [...keys, menu.defaultPrevented, document.activeElement.id];
     });
     assert.deepEqual(kept, [true, true, true, true, true, 'canvas']);
+    // The licence is a link of the page, outside the game's frame, to the
+    // licence beside it.
+    const licence = await page.$eval('#licence', (link) =>
+      fetch(link.href).then((answer) => (answer.ok ? answer.text() : `HTTP ${answer.status}`)));
+    assert.match(licence, /^MIT License/, 'the page\'s licence link');
     assert.deepEqual(errors, []);
     await page.close();
   });
 
-// A picture enlarged by a whole factor, centred on black of the given size.
-function enlarged(picture, factor, width, height) {
-  const out = { width, height, data: Buffer.alloc(width * height * 4) };
-  const left = Math.floor((width - picture.width * factor) / 2);
-  const top = Math.floor((height - picture.height * factor) / 2);
-  for (let y = 0; y < height; ++y)
-    for (let x = 0; x < width; ++x) {
-      const o = (y * width + x) * 4;
-      const sx = Math.floor((x - left) / factor), sy = Math.floor((y - top) / factor);
-      const inside = x >= left && y >= top && sx < picture.width && sy < picture.height;
-      const i = (sy * picture.width + sx) * 4;
-      out.data[o] = inside ? picture.data[i] : 0;
-      out.data[o + 1] = inside ? picture.data[i + 1] : 0;
-      out.data[o + 2] = inside ? picture.data[i + 2] : 0;
-      out.data[o + 3] = 255;
-    }
-  return out;
+// Where the frame lies on a screen of that many pixels, as the game fits it:
+// whole multiples while two or more fit, else as large as its shape allows.
+function frameFit(screenW, screenH) {
+  const whole = Math.min(Math.floor(screenW / 1024), Math.floor(screenH / 768));
+  let w, h;
+  if (whole >= 2 || (whole === 1 && (screenW === 1024 || screenH === 768))) {
+    [w, h] = [whole * 1024, whole * 768];
+  } else if (screenW * 768 <= screenH * 1024) {
+    [w, h] = [screenW, Math.floor(screenW * 768 / 1024)];
+  } else {
+    [w, h] = [Math.floor(screenH * 1024 / 768), screenH];
+  }
+  return { x: Math.floor((screenW - w) / 2), y: Math.floor((screenH - h) / 2), w, h };
 }
 
-test('the frame fills the window in whole pixels between black bars at the device pixel ratio, ' +
-  'and clicks land where drawn', async () => {
-  // 1124 x 818 CSS pixels at two device pixels each: the frame at 2x, every
-  // pixel a 2 x 2 block, 100 device pixels from the sides and 50 from the top.
-  const page = await chromium.browser.newPage();
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(String(error)));
-  await page.setViewport({ width: 1124, height: 818, deviceScaleFactor: 2 });
-  await page.goto(server.url, { waitUntil: 'domcontentloaded' });
-  const at = ([x, y]) => [50 + x, 25 + y]; // frame pixels to CSS pixels
+// Window sizes in CSS pixels at device pixel ratios: a whole ratio as the
+// browser's developer tools emulate it, the fractional ones of a desktop's
+// scaling or a zoom at odd sizes, and one without devicePixelContentBoxSize,
+// as in WebKit.
+const ratioCases = [
+  { name: 'ratio 2 emulated at 1124 x 818', width: 1124, height: 818, ratio: 2, emulated: true },
+  { name: 'ratio 1.25 at 1001 x 767', width: 1001, height: 767, ratio: 1.25 },
+  { name: 'ratio 1.5 at 1283 x 853', width: 1283, height: 853, ratio: 1.5 },
+  // A browser zoomed to 110 %, where SDL's own canvas size falls a row short.
+  { name: 'ratio 1.1 at 1001 x 767', width: 1001, height: 767, ratio: 1.1 },
+  { name: 'ratio 1.1 at 1001 x 767 without devicePixelContentBoxSize', width: 1001, height: 767,
+    ratio: 1.1, withoutDevicePixelBox: true },
+];
+
+// The first prompt, the design screen and a palette opened by a click, each
+// equal to the frame fitted to the page's screen pixels.
+async function showsEvenPixels(c, { page, errors }) {
+  // The screen's own pixels, as a screenshot has them; the frame fitted to
+  // them by the game's scaler (window_probe's), black around it.
+  const screen = await shot(page);
+  const fit = frameFit(screen.width, screen.height);
+  const probe = path.join(path.dirname(replay), 'window_probe');
+  const shown = (name) => {
+    const out = path.join(work, `${name}-${screen.width}x${screen.height}.png`);
+    const run = spawnSync(probe, ['scale', path.join(goldenDir, `${name}.png`),
+      String(screen.width), String(screen.height), out], { encoding: 'utf8' });
+    assert.equal(run.status, 0, `window_probe scale: ${run.stderr}`);
+    return { [`${name} at ${screen.width}x${screen.height}`]: readPng(out) };
+  };
+  // Frame pixels to CSS pixels: the middle of the screen pixels drawn for it.
+  const at = ([x, y]) => [(fit.x + (x + 0.5) * fit.w / 1024) / c.ratio,
+    (fit.y + (y + 0.5) * fit.h / 768) / c.ratio];
   await page.mouse.move(...at([300, 200]));
-  const shown = (name) => ({ [name]: enlarged(golden(name)[name], 2, 2248, 1636) });
   await waitForPicture(page, shown('setup_columns_tens'));
   for (const digit of ['1', '2', '1', '0'])
     await key(page, digit);
@@ -151,7 +208,26 @@ test('the frame fills the window in whole pixels between black bars at the devic
   await waitForPicture(page, shown('palette_structure'));
   assert.deepEqual(errors, []);
   await page.close();
-});
+}
+
+for (const c of ratioCases)
+  test(`the frame fills the window in even pixels between black bars, clicks land where drawn: ${c.name}`,
+    async () => {
+      const own = c.emulated ? null : await launch(scratch, c.ratio);
+      try {
+        await showsEvenPixels(c, await newPage({
+          browser: own?.browser,
+          viewport: c.emulated ? { width: c.width, height: c.height, deviceScaleFactor: c.ratio }
+            : undefined,
+          cssViewport: c.emulated ? undefined : { width: c.width, height: c.height },
+          beforeLoad: c.withoutDevicePixelBox
+            ? () => delete ResizeObserverEntry.prototype.devicePixelContentBoxSize : undefined,
+        }));
+      } finally {
+        await own?.close();
+      }
+    });
+
 
 test('a whole game: both ships, a save, a battle, a reload that loads the save, Escape', async () => {
   const outcomes = battleOutcomes(replay, path.join(path.dirname(replay), 'IronholdArt'), work);
@@ -226,8 +302,9 @@ test('a whole game: both ships, a save, a battle, a reload that loads the save, 
   await again.page.mouse.move(...place.cell(1, 1));
   await waitForPicture(again.page, golden('design_both_ships'), 'all-but-message');
 
-  // Escape ends the game, and the page says so and offers another.
+  // Escape ends the game cleanly, and the page says so and offers another.
   await key(again.page, 'Escape');
+  assert.equal(await exitStatus(again.page), '0', 'the exit status of the game after Escape');
   await pageSays(again.page, 'The game has ended.');
   assert.equal(await again.page.$eval('#again', (button) => button.hidden), false);
   assert.deepEqual(again.errors, []);
@@ -241,29 +318,47 @@ test('a whole game: both ships, a save, a battle, a reload that loads the save, 
 
 test('a save the browser\'s storage refuses leaves the saved design as it was', async () => {
   // A one-gun design in slot 2.
-  const first = await openGame();
+  // Every write asks for strict durability: stored means on the disk.
+  const first = await openGame({
+    beforeLoad: () => {
+      window.writeDurability = [];
+      const transaction = IDBDatabase.prototype.transaction;
+      IDBDatabase.prototype.transaction = function (stores, mode, options) {
+        if (mode === 'readwrite')
+          window.writeDurability.push(options?.durability);
+        return transaction.apply(this, arguments);
+      };
+    },
+  });
   await typeGridSize(first.page);
   await placeStructure(first.page, 96, 1, 1);
   await first.page.mouse.move(...place.cell(4, 4));
   const designed = await stillPicture(first.page);
   await key(first.page, 'w');
   await storageHolds(first.page, '/game/IronholdArt/saved2.sdx');
+  assert.deepEqual(await first.page.evaluate(() => window.writeDurability), ['strict']);
   await first.page.close();
 
   // The storage now refuses every write: an empty design saved over slot 2
   // fails, and slot 2 still loads the gun, now and after a reload.
   const refusing = await openGame({
     beforeLoad: () => {
+      window.refusedWrites = 0;
       IDBObjectStore.prototype.put = function () {
+        window.refusedWrites += 1;
         throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
       };
     },
   });
   await typeGridSize(refusing.page);
   await key(refusing.page, 'w');
+  // The save reached the storage and was refused there, once.
+  await refusing.page.waitForFunction(() => window.refusedWrites > 0, { timeout: 30000 })
+    .catch(() => assert.fail('the save of slot 2 never reached the browser\'s storage'));
   await key(refusing.page, '2');
   await refusing.page.mouse.move(...place.cell(4, 4));
   await waitForPicture(refusing.page, { designed }, 'all-but-message');
+  assert.equal(await refusing.page.evaluate(() => window.refusedWrites), 1, 'refused writes');
   await refusing.page.close();
 
   const later = await openGame();

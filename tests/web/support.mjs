@@ -3,12 +3,34 @@
 // golden frames, and the game driven by the pointer and the keyboard.
 import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
+import { createRequire } from 'node:module';
 import path from 'node:path';
-import { PNG } from 'pngjs';
-import puppeteer from 'puppeteer-core';
+
+// The npm packages come from the folder scripts/web_test_packages.sh fills
+// (build/web-test-node unless DRAYVANE_TEST_PACKAGES says otherwise).
+const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
+const packages = process.env.DRAYVANE_TEST_PACKAGES || path.join(root, 'build/web-test-node');
+if (!fs.existsSync(path.join(packages, 'node_modules/.package-lock.json')))
+  throw new Error(`no npm packages in ${packages}: run scripts/web_test_packages.sh ` +
+    '(scripts/deps.sh test runs it)');
+const required = createRequire(path.join(packages, 'package.json'));
+// PNG: for tests that build pictures of their own.
+export const { PNG } = required('pngjs');
+const puppeteer = required('puppeteer-core');
 
 export const chromium = process.env.DRAYVANE_CHROMIUM || '/usr/bin/chromium';
+
+// The folder for what a run leaves (the browser's profile, the pictures of a
+// failure): DRAYVANE_SCRATCH, in the build folder, else one made for the run.
+export function scratchFolder(name) {
+  const base = process.env.DRAYVANE_SCRATCH;
+  if (!base)
+    return fs.mkdtempSync(path.join(root, 'build', `${name}-`));
+  const folder = path.join(base, name);
+  fs.mkdirSync(folder, { recursive: true });
+  return folder;
+}
+let failurePictures = null; // where waitForPicture leaves its last picture
 
 // The site folder served over HTTP on 127.0.0.1 (a file:// page cannot load
 // its module); resolves with the address and a way to stop.
@@ -33,17 +55,29 @@ export async function serve(site) {
 }
 
 // Headless Chromium with WebGL drawn in software, a 1024 x 768 page at one
-// pixel per CSS pixel, and a profile of its own (where the saves are kept).
-export async function launch() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'drayvane-chromium-'));
-  const browser = await puppeteer.launch({
-    executablePath: chromium,
-    headless: true,
-    userDataDir: profile,
-    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-      '--window-size=1024,768'],
-    defaultViewport: { width: 1024, height: 768, deviceScaleFactor: 1 },
-  });
+// pixel per CSS pixel, and a profile of its own (where the saves are kept) in
+// the scratch folder, removed on close and when the launch fails. With a
+// device scale factor, a browser whose screen really has that many pixels per
+// CSS pixel (an emulated ratio leaves some of the page's measures in CSS
+// pixels); its pages are sized with cssViewport.
+export async function launch(scratch, deviceScaleFactor = 0) {
+  failurePictures = scratch;
+  const profile = fs.mkdtempSync(path.join(scratch, 'chromium-profile-'));
+  let browser;
+  try {
+    browser = await puppeteer.launch({
+      executablePath: chromium,
+      headless: true,
+      userDataDir: profile,
+      args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+        '--window-size=1024,768',
+        ...(deviceScaleFactor ? [`--force-device-scale-factor=${deviceScaleFactor}`] : [])],
+      defaultViewport: deviceScaleFactor ? null : { width: 1024, height: 768, deviceScaleFactor: 1 },
+    });
+  } catch (error) {
+    fs.rmSync(profile, { recursive: true, force: true });
+    throw error;
+  }
   return {
     browser,
     close: async () => {
@@ -51,6 +85,13 @@ export async function launch() {
       fs.rmSync(profile, { recursive: true, force: true });
     },
   };
+}
+
+// A page's size in CSS pixels at the browser's own device scale factor.
+export async function cssViewport(page, width, height) {
+  const session = await page.createCDPSession();
+  await session.send('Emulation.setDeviceMetricsOverride',
+    { width, height, deviceScaleFactor: 0, mobile: false });
 }
 
 export function readPng(file) {
@@ -111,7 +152,8 @@ export async function waitForPicture(page, expected, part = 'whole', limitMs = 3
       break;
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
-  const keep = path.join(os.tmpdir(), `drayvane-browser-${Object.keys(expected).join('-')}.actual.png`);
+  const keep = path.join(failurePictures || scratchFolder('browser-failures'),
+    `${Object.keys(expected).join('-')}.actual.png`);
   fs.writeFileSync(keep, PNG.sync.write(last));
   throw new Error(`the page never showed ${Object.keys(expected).join(' or ')} (${part}): ${report}; ` +
     `last picture in ${keep}`);

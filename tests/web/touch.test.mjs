@@ -9,26 +9,36 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { PNG } from 'pngjs';
-import { differing, launch, readPng, serve, shot } from './support.mjs';
+import { PNG, differing, launch, readPng, scratchFolder, serve, shot } from './support.mjs';
 
 const site = process.env.DRAYVANE_SITE;
 const replay = process.env.DRAYVANE_REPLAY;
 const goldenDir = process.env.DRAYVANE_GOLDEN;
 
 let server;
-let chromium;
+let scratch;
 
 before(async () => {
   assert.ok(site && replay && goldenDir, 'DRAYVANE_SITE, DRAYVANE_REPLAY and DRAYVANE_GOLDEN');
+  scratch = scratchFolder('touch');
   server = await serve(site);
-  chromium = await launch();
 });
 
-after(async () => {
-  await chromium?.close();
-  server?.stop();
-});
+after(() => server?.stop());
+
+// A page of a browser whose screen has the device's pixel ratio (an emulated
+// ratio stretches the page's whole pixels at a fractional one), sized in CSS
+// pixels and touched, with no mouse.
+async function touchDevicePage(browser, device) {
+  const page = await browser.newPage();
+  const session = await page.createCDPSession();
+  await session.send('Emulation.setDeviceMetricsOverride', { width: device.width,
+    height: device.height, deviceScaleFactor: 0, mobile: true });
+  await session.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+  await session.send('Emulation.setUserAgentOverride',
+    { userAgent: 'Mozilla/5.0 (Linux; Android 13; touch) Mobile' });
+  return page;
+}
 
 // Where the headless game lays out the frame and the caps on a screen.
 function layOut(width, height, ratio) {
@@ -67,19 +77,15 @@ async function screenEquals(page, expected, width, height, limitMs = 30000) {
 
 const devices = [
   { name: 'tablet_2048x1536', width: 1024, height: 768, ratio: 2 },
-  { name: 'phone_2401x1081', width: 915, height: 412, ratio: 2.625 },
-  { name: 'phone_upright_1081x2401', width: 412, height: 915, ratio: 2.625 },
+  { name: 'phone_2402x1082', width: 915, height: 412, ratio: 2.625 },
+  { name: 'phone_upright_1082x2402', width: 412, height: 915, ratio: 2.625 },
 ];
 
 for (const device of devices) {
   test(`the game set up by touch alone on a ${device.name}`, async () => {
-    const page = await chromium.browser.newPage();
+    const chromium = await launch(scratch, device.ratio);
+    const page = await touchDevicePage(chromium.browser, device);
     try {
-      await page.emulate({
-        viewport: { width: device.width, height: device.height, deviceScaleFactor: device.ratio,
-          isMobile: true, hasTouch: true, isLandscape: device.width > device.height },
-        userAgent: 'Mozilla/5.0 (Linux; Android 13; touch) Mobile',
-      });
       await page.goto(server.url, { waitUntil: 'domcontentloaded' });
       await page.waitForFunction(() => document.getElementById('message').hidden);
       const canvas = await page.evaluate(() => {
@@ -120,11 +126,7 @@ for (const device of devices) {
         }
       };
       await latticeIs(true, 'no design screen with its lattice after the grid size');
-      // The browser stretches the canvas's whole pixels over a box of
-      // fractional ones (915 x 2.625 = 2401.875) until the page sizes that
-      // box itself: only a box of whole pixels shows the golden's pixels.
-      if (Number.isInteger(device.width * device.ratio) && Number.isInteger(device.height * device.ratio))
-        await screenEquals(page, golden, canvas.width, canvas.height);
+      await screenEquals(page, golden, canvas.width, canvas.height);
       await tap(...onFrame(190, 750));
       await latticeIs(false, 'the tap on the grid-lines button did not act');
       // Escape ends the game only when its cap is held half a second.
@@ -148,7 +150,7 @@ for (const device of devices) {
         scale: visualViewport.scale, left: visualViewport.offsetLeft, top: visualViewport.offsetTop }));
       assert.deepEqual(still, { x: 0, y: 0, scale: 1, left: 0, top: 0 }, 'the page moved');
     } finally {
-      await page.close();
+      await chromium.close();
     }
   });
 }

@@ -10,14 +10,13 @@
 // tool with one line and status 1. Paths are taken from the folder the tool
 // was started in, though the game then works in its program folder. At the
 // end the game's state is printed, one "name=value" a line; the exit status
-// is the game's (0 Escape, 3 out of input).
+// is the game's (0 Escape, 3 out of input). Paths are UTF-8 on every system.
 // --startup-figures starts the game, and at its first prompt prints the time
 // since the program started and the peak memory so far.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <set>
 #include <sstream>
@@ -49,11 +48,27 @@ void writeFrame(const std::uint32_t *pixels, int w, int h, std::int64_t frame) {
 }
 
 // A path as meant where the tool was started: the game changes the working
-// directory to its program folder before the first frame.
+// directory to its program folder before the first frame. Through u8string,
+// never the system's narrow code page, which lacks most letters.
 std::string fromStartFolder(const std::string &path) {
   std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  return error ? path : absolute.lexically_normal().string();
+  const std::filesystem::path absolute = std::filesystem::absolute(
+      std::filesystem::path(std::u8string(path.begin(), path.end())), error);
+  if (error)
+    return path;
+  const std::u8string name = absolute.lexically_normal().u8string();
+  return std::string(name.begin(), name.end());
+}
+
+bool readWholeFile(const std::string &name, std::string &text) {
+  std::int64_t length = 0;
+  std::FILE *file = OpenFileForReading(name, length);
+  if (file == nullptr)
+    return false;
+  text.assign(static_cast<std::size_t>(length), '\0');
+  const bool read = std::fread(text.data(), 1, text.size(), file) == text.size();
+  std::fclose(file);
+  return read;
 }
 
 void printState() {
@@ -78,7 +93,7 @@ int usage() {
 
 int main(int argc, char **argv) {
   THeadlessBackend &backend = Headless();
-  std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> args = ProgramArguments(argc, argv);
   if (args.size() == 1 && args[0] == "--startup-figures") {
     backend.SetScript(*ParseScript("100000 end\n"));
     backend.SetPresentHook([](const std::uint32_t *, int, int, const TPresentRecord &r) {
@@ -112,14 +127,10 @@ int main(int argc, char **argv) {
     s << std::cin.rdbuf();
     scriptText = s.str();
   } else {
-    std::ifstream in(fromStartFolder(args[0]));
-    if (!in) {
+    if (!readWholeFile(fromStartFolder(args[0]), scriptText)) {
       std::fprintf(stderr, "drayvane-replay: cannot read %s\n", args[0].c_str());
       return 2;
     }
-    std::stringstream s;
-    s << in.rdbuf();
-    scriptText = s.str();
   }
   for (std::size_t i = 1; i < args.size(); ++i) {
     if (args[i] == "--frames" && i + 1 < args.size())

@@ -10,6 +10,10 @@ bool TouchFirst() {
   return false; // a desktop's caps come with its first touch
 }
 
+bool PageCanvasPixels(int &, int &) {
+  return false;
+}
+
 bool FramesPacedBySystem() {
   return false;
 }

@@ -3,7 +3,9 @@
 
 #include "file_names.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,6 +16,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 void syncFolder(const std::string &folder) {
@@ -48,7 +51,71 @@ std::string playerDataFolder() {
   return home.empty() ? std::string() : (home == "/" ? "" : home) + "/.local/share";
 }
 
+// Whether fd is still the file that name gives: nobody removed it meanwhile.
+bool stillNamed(int fd, const std::string &name) {
+  struct stat opened {};
+  struct stat named {};
+  return fstat(fd, &opened) == 0 && lstat(name.c_str(), &named) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// The plain files that saves of target left behind, newest first.
+std::vector<std::string> leftoversOf(const std::string &target) {
+  const std::string folder = FolderOf(target), leaf = LeafOf(target);
+  std::vector<std::pair<std::int64_t, std::string>> found;
+  if (DIR *listing = opendir(folder.c_str())) {
+    while (const dirent *entry = readdir(listing)) {
+      struct stat info {};
+      const std::string name = folder + "/" + entry->d_name;
+      if (IsReplacementOf(entry->d_name, leaf) && lstat(name.c_str(), &info) == 0 &&
+          S_ISREG(info.st_mode))
+        found.emplace_back(static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 +
+                               info.st_mtim.tv_nsec,
+                           name);
+    }
+    closedir(listing);
+  }
+  std::sort(found.rbegin(), found.rend());
+  std::vector<std::string> names;
+  for (auto &[time, name] : found)
+    names.push_back(std::move(name));
+  return names;
+}
+
+// A left-behind file, opened and locked while it is still the plain file at
+// its name; -1 while a running save holds it, or for anything else. Opened
+// without waiting, as a FIFO under that name would wait for a writer for
+// good, and without following a link.
+int lockLeftover(const std::string &name) {
+  const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0)
+    return -1;
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+      !stillNamed(fd, name)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Gives the file from's name to, unless to is there: in one step where the
+// file system can, else through a second name that fails if to is there.
+bool renameWithoutReplacing(const std::string &from, const std::string &to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    return true;
+  if ((errno != EINVAL && errno != ENOSYS) || link(from.c_str(), to.c_str()) != 0)
+    return false;
+  unlink(from.c_str());
+  return true;
+}
+
 } // namespace
+
+// The arguments are bytes as given, UTF-8 in any usual locale.
+std::vector<std::string> ProgramArguments(int argc, char **argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+}
 
 std::string RunningProgramFolder() {
   std::error_code error;
@@ -71,9 +138,14 @@ std::string FindArtFolder(const std::string &programFolder) {
   return isFolder(installed) ? installed : beside;
 }
 
-std::string FindSavesFolder(const std::string &artFolder) {
+std::string FindSavesFolder(const std::string &programFolder, const std::string &artFolder) {
   // A missing art folder is not replaced: without it there is no game to save.
-  if (!isFolder(artFolder) || faccessat(AT_FDCWD, artFolder.c_str(), W_OK | X_OK, AT_EACCESS) == 0)
+  if (!isFolder(artFolder))
+    return artFolder;
+  // Only a folder of the game's own, beside its program, is the player's to
+  // write; the installed art belongs to the system, even when root plays.
+  if (artFolder == programFolder + "/IronholdArt" &&
+      faccessat(AT_FDCWD, artFolder.c_str(), W_OK | X_OK, AT_EACCESS) == 0)
     return artFolder;
   const std::string data = playerDataFolder();
   return data.empty() ? artFolder : data + "/drayvane31";
@@ -155,14 +227,25 @@ std::FILE *OpenReplacement(const std::string &target, std::string &temporary) {
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temporary = target + "." + std::to_string(getpid()) + "-" + std::to_string(++serial) + ".tmp";
     fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST)
-      return nullptr;
+    if (fd < 0) {
+      if (errno != EEXIST)
+        return nullptr;
+      continue;
+    }
+    // The lock, held until the file has its new name, tells a copy of the
+    // game that cleans up left-behind files that this one is still being
+    // written. Until it is taken, such a cleanup may take the new file for
+    // left behind and remove it: then the next name. (A file system without
+    // locks has no cleanup that could.)
+    const bool taken = flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+    if (!taken || !stillNamed(fd, temporary)) {
+      close(fd);
+      unlink(temporary.c_str()); // the name is this copy's alone
+      fd = -1;
+    }
   }
   if (fd < 0)
     return nullptr;
-  // The lock, held until the file has its new name, tells a copy of the game
-  // that cleans up left-behind files that this one is still being written.
-  flock(fd, LOCK_EX | LOCK_NB);
   if (keepMode)
     fchmod(fd, fileMode); // the new file keeps the permissions of the old one
   std::FILE *file = fdopen(fd, "wb");
@@ -196,21 +279,43 @@ void CloseAndDiscard(std::FILE *file, const std::string &temporary) {
 }
 
 void RemoveStaleReplacements(const std::string &target) {
-  const std::string folder = FolderOf(target), leaf = LeafOf(target);
-  DIR *listing = opendir(folder.c_str());
-  if (!listing)
-    return;
-  while (const dirent *entry = readdir(listing)) {
-    if (!IsReplacementOf(entry->d_name, leaf))
-      continue;
-    const std::string name = folder + "/" + entry->d_name;
-    int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  for (const std::string &name : leftoversOf(target)) {
+    // A copy of the game still writing it holds its lock.
+    const int fd = lockLeftover(name);
     if (fd < 0)
       continue;
-    // A copy of the game still writing it holds its lock.
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0)
-      unlink(name.c_str());
+    unlink(name.c_str());
     close(fd);
   }
-  closedir(listing);
+}
+
+bool AdoptReplacement(const std::string &target,
+                      const std::function<bool(std::FILE *file, std::int64_t length)> &whole) {
+  struct stat info {};
+  if (lstat(target.c_str(), &info) == 0 || errno != ENOENT)
+    return false;
+  for (const std::string &name : leftoversOf(target)) {
+    const int fd = lockLeftover(name);
+    if (fd < 0 || fstat(fd, &info) != 0) {
+      if (fd >= 0)
+        close(fd);
+      continue;
+    }
+    std::FILE *file = fdopen(fd, "rb");
+    if (!file) {
+      close(fd);
+      continue;
+    }
+    // Renamed while locked, so that no cleanup removes it first.
+    const bool taken = whole(file, static_cast<std::int64_t>(info.st_size)) &&
+                       renameWithoutReplacing(name, target);
+    std::fclose(file);
+    if (taken) {
+      syncFolder(FolderOf(target));
+      return true;
+    }
+    if (lstat(target.c_str(), &info) == 0)
+      return false; // a save gave the slot a file meanwhile
+  }
+  return false;
 }

@@ -6,19 +6,25 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <vector>
 
 // The folder that holds the running program file, in UTF-8; empty if unknown.
 std::string RunningProgramFolder();
+// The program's arguments after its name, in UTF-8 whatever the system's code page.
+std::vector<std::string> ProgramArguments(int argc, char **argv);
 // Makes a folder the working directory; false when it cannot.
 bool ChangeWorkingFolder(const std::string &folder);
 
 // The game's art folder: "IronholdArt" beside the program, or where this
 // system installs a game's data, found from the program folder.
 std::string FindArtFolder(const std::string &programFolder);
-// Where saved designs go: the art folder when the player may make files in it
-// (or it is missing), else a folder of the player's own for the game's data.
-std::string FindSavesFolder(const std::string &artFolder);
+// Where saved designs go: the art folder when it sits beside the program and
+// the player may make files in it (or it is missing), else a folder of the
+// player's own for the game's data. An installed game's art belongs to the
+// system, whoever runs it.
+std::string FindSavesFolder(const std::string &programFolder, const std::string &artFolder);
 // Makes the saves folder and any missing parents, for the player alone; true
 // when it is there.
 bool MakeSavesFolder(const std::string &folder);
@@ -59,6 +65,13 @@ void CloseAndDiscard(std::FILE *file, const std::string &temporary);
 // Removes the temporary files of target that a copy of the game left behind
 // when it stopped mid-save, never one that a running copy is still writing.
 void RemoveStaleReplacements(const std::string &target);
+// When target is missing: gives it the name of a temporary file of target
+// that a copy of the game left when it stopped between its last byte and its
+// rename, that no running copy holds and that whole accepts (given the file
+// open for reading and its length). Never replaces a target that appeared
+// meanwhile. True when one was taken.
+bool AdoptReplacement(const std::string &target,
+                      const std::function<bool(std::FILE *file, std::int64_t length)> &whole);
 
 // The system's turns. On a desktop the game has a thread of its own; in a
 // browser its loops run on the page's only thread, which goes back to the
@@ -70,6 +83,10 @@ bool WindowFillsPage();
 // Whether the device has touch and no fine pointer (a phone, a tablet): the
 // on-screen keys then show from the start.
 bool TouchFirst();
+// The pixels the page gave its canvas, where it sizes the canvas itself: at a
+// fractional pixel ratio SDL's own count (CSS size times the ratio, cut off)
+// can fall a pixel short. False where SDL's count is the window's.
+bool PageCanvasPixels(int &width, int &height);
 // Whether the browser's animation frames pace the presents.
 bool FramesPacedBySystem();
 // After a present: waits for the system's next frame, at most 60 a second.

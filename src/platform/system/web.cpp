@@ -88,9 +88,19 @@ EM_JS(int, touchFirst, (), {
   return typeof matchMedia === 'function' && matchMedia('(any-pointer: coarse)').matches &&
     !matchMedia('(any-pointer: fine)').matches ? 1 : 0;
 });
+// The canvas's pixels as page.js sized them (whole pixels of the screen).
+EM_JS(void, canvasPixels, (int *width, int *height), {
+  HEAP32[width >> 2] = Module.canvas.width;
+  HEAP32[height >> 2] = Module.canvas.height;
+});
 // The game's work in the frame just finished, kept for the page's figures.
 EM_JS(void, noteFrameWork, (double ms), { Module.drayvaneTurns.noteFrameWork(ms); });
 // clang-format on
+
+// The arguments are bytes as given, UTF-8 in any usual locale.
+std::vector<std::string> ProgramArguments(int argc, char **argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+}
 
 std::string RunningProgramFolder() {
   return kProgramFolder;
@@ -106,7 +116,7 @@ std::string FindArtFolder(const std::string &programFolder) {
   return programFolder + "/IronholdArt";
 }
 
-std::string FindSavesFolder(const std::string &artFolder) {
+std::string FindSavesFolder(const std::string &, const std::string &artFolder) {
   return artFolder;
 }
 
@@ -212,6 +222,13 @@ void RemoveStaleReplacements(const std::string &target) {
   closedir(listing);
 }
 
+// A save that stops half-way discards its file, and the page's files do not
+// outlive it: the browser's storage only ever takes whole files. Nothing is
+// left to take.
+bool AdoptReplacement(const std::string &, const std::function<bool(std::FILE *, std::int64_t)> &) {
+  return false;
+}
+
 // The page outlives the game: nothing to watch.
 bool WindowFillsPage() {
   return true;
@@ -219,6 +236,11 @@ bool WindowFillsPage() {
 
 bool TouchFirst() {
   return touchFirst() != 0;
+}
+
+bool PageCanvasPixels(int &width, int &height) {
+  canvasPixels(&width, &height);
+  return width > 0 && height > 0;
 }
 
 bool FramesPacedBySystem() {

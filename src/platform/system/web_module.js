@@ -56,11 +56,12 @@ Module['drayvaneStorage'] = (function () {
         });
       });
     },
-    // Resolves true once the bytes are stored for good, false if refused.
+    // Resolves true once the bytes are stored for good (strict: on the disk,
+    // not only handed to the system), false if refused.
     keep: function (name, bytes) {
       return open().then(function (db) {
         return new Promise(function (resolve) {
-          var transaction = db.transaction(storeName, 'readwrite');
+          var transaction = db.transaction(storeName, 'readwrite', { durability: 'strict' });
           transaction.oncomplete = function () { resolve(true); };
           transaction.onabort = function () { resolve(false); };
           transaction.onerror = function () { resolve(false); };

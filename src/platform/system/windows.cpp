@@ -8,8 +8,12 @@
 #include <windows.h>
 
 #include <psapi.h>
+#include <shellapi.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace {
 std::wstring wide(const std::string &utf8) {
@@ -54,7 +58,53 @@ std::FILE *streamOver(HANDLE handle, int flags, const char *mode) {
     _close(fd);
   return file;
 }
+
+// The temporary files that saves of target left behind, newest first.
+std::vector<std::string> leftoversOf(const std::string &target) {
+  const std::string folder = FolderOf(target), leaf = LeafOf(target);
+  std::vector<std::pair<std::uint64_t, std::string>> found;
+  WIN32_FIND_DATAW entry;
+  HANDLE listing = FindFirstFileW(wide(folder + "/" + leaf + ".*.tmp").c_str(), &entry);
+  if (listing == INVALID_HANDLE_VALUE)
+    return {};
+  do {
+    const std::string name = utf8(entry.cFileName);
+    if ((entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+        IsReplacementOf(name, leaf))
+      found.emplace_back(std::uint64_t{entry.ftLastWriteTime.dwHighDateTime} << 32 |
+                             entry.ftLastWriteTime.dwLowDateTime,
+                         folder + "/" + name);
+  } while (FindNextFileW(listing, &entry));
+  FindClose(listing);
+  std::sort(found.rbegin(), found.rend());
+  std::vector<std::string> names;
+  for (auto &[time, name] : found)
+    names.push_back(std::move(name));
+  return names;
+}
 } // namespace
+
+// argv holds the arguments in the ANSI code page, which lacks most letters:
+// they are read again from the wide command line.
+std::vector<std::string> ProgramArguments(int, char **) {
+  std::vector<std::string> arguments;
+  int count = 0;
+  wchar_t **wideArguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wideArguments == nullptr)
+    return arguments;
+  for (int i = 1; i < count; ++i) {
+    const std::wstring argument = wideArguments[i];
+    const int bytes =
+        WideCharToMultiByte(CP_UTF8, 0, argument.data(), static_cast<int>(argument.size()), nullptr,
+                            0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, argument.data(), static_cast<int>(argument.size()), text.data(),
+                        bytes, nullptr, nullptr);
+    arguments.push_back(text);
+  }
+  LocalFree(wideArguments);
+  return arguments;
+}
 
 std::string RunningProgramFolder() {
   std::wstring name(MAX_PATH, L'\0');
@@ -80,7 +130,7 @@ std::string FindArtFolder(const std::string &programFolder) {
   return programFolder + "/IronholdArt";
 }
 
-std::string FindSavesFolder(const std::string &artFolder) {
+std::string FindSavesFolder(const std::string &, const std::string &artFolder) {
   return artFolder;
 }
 
@@ -119,8 +169,11 @@ std::int64_t PeakMemoryKib() {
 }
 
 std::FILE *OpenFileForReading(const std::string &name, std::int64_t &length) {
-  HANDLE handle = CreateFileW(wide(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Shared for deletion too, so that a read never keeps another copy of the
+  // game from replacing the file.
+  HANDLE handle = CreateFileW(wide(name).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE)
     return nullptr; // a folder, too: it opens only with backup semantics
   LARGE_INTEGER size{};
@@ -188,9 +241,19 @@ bool CloseAndReplace(std::FILE *file, const std::string &temporary, const std::s
   // game that cleans up in that instant makes this save fail, never the slot
   // wrong. Write-through: the call returns once the new name is on the disk.
   std::fclose(file);
-  const std::wstring wideTemporary = wide(temporary);
-  const bool replaced = MoveFileExW(wideTemporary.c_str(), wide(target).c_str(),
-                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  const std::wstring wideTemporary = wide(temporary), wideTarget = wide(target);
+  // Another program may hold the old slot open for a moment (another copy's
+  // read, a virus scanner, a backup or sync client): tried for about a second.
+  bool replaced = false;
+  for (int attempt = 0; attempt < 20 && !replaced; ++attempt) {
+    replaced = MoveFileExW(wideTemporary.c_str(), wideTarget.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    const DWORD error = replaced ? ERROR_SUCCESS : GetLastError();
+    if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED &&
+        error != ERROR_LOCK_VIOLATION)
+      break;
+    Sleep(50);
+  }
   if (!replaced)
     DeleteFileW(wideTemporary.c_str());
   return replaced;
@@ -202,17 +265,43 @@ void CloseAndDiscard(std::FILE *file, const std::string &temporary) {
 }
 
 void RemoveStaleReplacements(const std::string &target) {
-  const std::string folder = FolderOf(target), leaf = LeafOf(target);
-  WIN32_FIND_DATAW entry;
-  HANDLE listing = FindFirstFileW(wide(folder + "/" + leaf + ".*.tmp").c_str(), &entry);
-  if (listing == INVALID_HANDLE_VALUE)
-    return;
-  do {
-    const std::string name = utf8(entry.cFileName);
-    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !IsReplacementOf(name, leaf))
+  // Fails on a file that a running copy holds open: its save is under way.
+  for (const std::string &name : leftoversOf(target))
+    DeleteFileW(wide(name).c_str());
+}
+
+bool AdoptReplacement(const std::string &target,
+                      const std::function<bool(std::FILE *file, std::int64_t length)> &whole) {
+  const std::wstring wideTarget = wide(target);
+  if (GetFileAttributesW(wideTarget.c_str()) != INVALID_FILE_ATTRIBUTES ||
+      GetLastError() != ERROR_FILE_NOT_FOUND)
+    return false;
+  for (const std::string &name : leftoversOf(target)) {
+    const std::wstring wideName = wide(name);
+    // Shared with no reader or writer: this fails while a running save (whose
+    // file is open for writing) or anyone else has the file open. Shared for
+    // deletion, so that the rename below may go ahead while it is held.
+    HANDLE handle = CreateFileW(wideName.c_str(), GENERIC_READ, FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
       continue;
-    // Fails on a file that a running copy holds open: its save is under way.
-    DeleteFileW(wide(folder + "/" + name).c_str());
-  } while (FindNextFileW(listing, &entry));
-  FindClose(listing);
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(handle, &size)) {
+      CloseHandle(handle);
+      continue;
+    }
+    std::FILE *file = streamOver(handle, _O_RDONLY, "rb");
+    if (!file)
+      continue;
+    // Without replacing: a slot that a save gave a file meanwhile stays.
+    const bool taken =
+        whole(file, size.QuadPart) &&
+        MoveFileExW(wideName.c_str(), wideTarget.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+    std::fclose(file);
+    if (taken)
+      return true;
+    if (GetFileAttributesW(wideTarget.c_str()) != INVALID_FILE_ATTRIBUTES)
+      return false;
+  }
+  return false;
 }

@@ -316,6 +316,9 @@ public:
     if (eventObserver != nullptr)
       for (std::size_t i = first; i < out.size(); ++i)
         eventObserver(out[i]);
+    // A page sizes its canvas in its own turns, with no window event.
+    if (WindowFillsPage() && window != nullptr)
+      refit();
     if (redrawDue && !shown.empty() && window != nullptr &&
         (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) == 0)
       redraw(); // exposed or restored: at once
@@ -348,6 +351,7 @@ private:
   TScreenFit fit;
   TSdlTouch touch;                               // fingers, and the key caps beside the frame
   double pixelsPerUnitX = 1, pixelsPerUnitY = 1; // output pixels per window unit
+  int rendererRows = 0;                          // the output's height as the renderer counts it
   TFrameScaler scaler;
   std::vector<std::uint32_t> shown; // the frame on the screen
   bool redrawDue = true;            // the screen lost it, or its size changed
@@ -360,6 +364,7 @@ private:
   bool focused = true, minimized = false, active = true;
   std::vector<int> releasedBeforeFocusLoss; // key-ups since the last other event
   std::vector<int> heldThroughSwitch;       // keys held when the focus left
+  TAltEnter altEnter;                       // the window's own Alt+Enter
   Uint32 resumedAt = 0;
 
   int displayIndex() const {
@@ -388,6 +393,12 @@ private:
     int outW = frameW, outH = frameH;
     if (renderer == nullptr || SDL_GetRendererOutputSize(renderer, &outW, &outH) != 0)
       return;
+    rendererRows = outH;
+    int pageW = 0, pageH = 0;
+    if (PageCanvasPixels(pageW, pageH)) {
+      outW = pageW;
+      outH = pageH;
+    }
     // The pointer comes in window units, which a high-density screen (or
     // page) has fewer of than pixels.
     int unitsW = outW, unitsH = outH;
@@ -431,6 +442,10 @@ private:
   void presentTexture() {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
+    // The whole screen, also where the renderer counts a page's canvas a row
+    // short or over (its rows count up from the bottom).
+    const SDL_Rect screen{0, rendererRows - fit.screenH, fit.screenW, fit.screenH};
+    SDL_RenderSetViewport(renderer, &screen);
     const SDL_Rect where{fit.x, fit.y, fit.w, fit.h};
     SDL_RenderCopy(renderer, texture, nullptr, &where);
     touch.Draw(renderer);
@@ -581,6 +596,7 @@ private:
     const std::string name = driver != nullptr ? driver : "";
     if (!driverNamed && (name.empty() || name == "offscreen" || name == "dummy"))
       stopWithoutDisplay("no X or Wayland session; SDL offered only \"" + name + "\"");
+    WarnWhenKeyboardUnguarded();
 
     static bool exitHandlerInstalled = false;
     if (!exitHandlerInstalled) {
@@ -607,6 +623,11 @@ private:
     switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
+      const TAltEnter::TVerdict verdict = altEnter.Take(event.key);
+      if (verdict == TAltEnter::TVerdict::Switch && !WindowFillsPage())
+        switchFullScreen();
+      if (verdict != TAltEnter::TVerdict::ToGame)
+        return;
       const int code = KeyCodeFromSdl(event.key.keysym.scancode, event.key.keysym.sym);
       if (code < 1 || code > 255)
         return;
@@ -617,9 +638,6 @@ private:
         return;
       }
       releasedBeforeFocusLoss.clear();
-      if ((event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) &&
-          (event.key.keysym.mod & KMOD_ALT) != 0 && event.key.repeat == 0 && !WindowFillsPage())
-        switchFullScreen(); // the keys still reach the game
       emit(out,
            event.key.repeat != 0 || stillHeldFromBefore(code, event.key.timestamp)
                ? TEventKind::KeyRepeat

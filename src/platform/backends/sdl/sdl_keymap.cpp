@@ -1,6 +1,8 @@
 // The table from SDL's keys to the game's key codes.
 #include "sdl_keymap.h"
 
+#include <algorithm>
+
 namespace {
 
 // Keys whose meaning depends on the layout: they type a letter or a sign.
@@ -279,4 +281,24 @@ int KeyCodeFromSdl(SDL_Scancode scancode, SDL_Keycode sym) {
     if (int sign = codeOfSign(sym); sign != 0)
       return sign;
   return codeOfPosition(scancode);
+}
+
+TAltEnter::TVerdict TAltEnter::Take(const SDL_KeyboardEvent &key) {
+  const SDL_Scancode sc = key.keysym.scancode;
+  const bool held = std::find(held_.begin(), held_.end(), sc) != held_.end();
+  if (key.type == SDL_KEYUP) {
+    if (!held)
+      return TVerdict::ToGame;
+    std::erase(held_, sc); // released, Alt still down or not
+    return TVerdict::Swallow;
+  }
+  if (held)
+    return TVerdict::Swallow; // its repeats, however long it is held
+  const bool enter = key.keysym.sym == SDLK_RETURN || key.keysym.sym == SDLK_KP_ENTER;
+  // An Enter already held when Alt came is the game's: only its own press
+  // with Alt switches.
+  if (!enter || (key.keysym.mod & KMOD_ALT) == 0 || key.repeat != 0)
+    return TVerdict::ToGame;
+  held_.push_back(sc);
+  return TVerdict::Switch;
 }

@@ -8,3 +8,5 @@ bool OnWayland() {
 bool WaylandDisplayGone(SDL_Window *) {
   return false;
 }
+
+void WarnWhenKeyboardUnguarded() {}

@@ -1,11 +1,14 @@
 // Wayland's own cases for the real window: which driver SDL runs, whether the
-// compositor is still there, and a guard around a key look-up SDL gets wrong.
+// compositor is still there, and a guard around a key look-up SDL gets wrong
+// (with a check that SDL's calls reach it).
 #include "sdl_wayland.h"
 
 #include <SDL_syswm.h>
 #include <dlfcn.h>
+#include <link.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 bool OnWayland() {
@@ -85,4 +88,54 @@ xkb_keymap_key_for_each(struct xkb_keymap *keymap,
   static const auto forEach = libraryOwn<TForEach>("xkb_keymap_key_for_each");
   if (keymap != nullptr && forEach != nullptr)
     forEach(keymap, visit, data);
+}
+
+namespace {
+
+// The object (program or library) that holds code names a library whose
+// name begins with prefix among those it needs.
+bool NeedsLibrary(const void *code, const char *prefix) {
+  Dl_info info;
+  link_map *object = nullptr;
+  if (dladdr1(code, &info, reinterpret_cast<void **>(&object), RTLD_DL_LINKMAP) == 0 ||
+      object == nullptr || object->l_ld == nullptr)
+    return false;
+  const char *names = nullptr;
+  for (const ElfW(Dyn) *entry = object->l_ld; entry->d_tag != DT_NULL; ++entry)
+    if (entry->d_tag == DT_STRTAB)
+      names = reinterpret_cast<const char *>(entry->d_un.d_ptr);
+  if (names == nullptr)
+    return false;
+  // Some systems leave the table's address as the file has it.
+  if (reinterpret_cast<ElfW(Addr)>(names) < object->l_addr)
+    names += object->l_addr;
+  const std::size_t length = std::strlen(prefix);
+  for (const ElfW(Dyn) *entry = object->l_ld; entry->d_tag != DT_NULL; ++entry)
+    if (entry->d_tag == DT_NEEDED && std::strncmp(names + entry->d_un.d_val, prefix, length) == 0)
+      return true;
+  return false;
+}
+
+} // namespace
+
+bool KeyboardGuardReachedFrom(const void *sdlCode) {
+  const void *guards[] = {reinterpret_cast<const void *>(&xkb_keymap_key_get_syms_by_level),
+                          reinterpret_cast<const void *>(&xkb_state_update_mask),
+                          reinterpret_cast<const void *>(&xkb_keymap_key_for_each)};
+  const char *names[] = {"xkb_keymap_key_get_syms_by_level", "xkb_state_update_mask",
+                         "xkb_keymap_key_for_each"};
+  for (int i = 0; i < 3; ++i)
+    if (dlsym(RTLD_DEFAULT, names[i]) != guards[i])
+      return false;
+  return NeedsLibrary(sdlCode, "libxkbcommon.so");
+}
+
+void WarnWhenKeyboardUnguarded() {
+  static bool checked = false;
+  if (checked || !OnWayland())
+    return;
+  checked = true;
+  if (!KeyboardGuardReachedFrom(reinterpret_cast<const void *>(&SDL_Init)))
+    std::fprintf(stderr, "Drayvane 31: this SDL loads libxkbcommon itself, past the game's "
+                         "keyboard guard; a new virtual keyboard may crash the game\n");
 }
