@@ -1,7 +1,9 @@
 // Figures of the web build in headless Chromium on this machine: the page's
 // transfer size, the time from navigation to the first prompt, the design
 // frame with two full 39 x 24 ships against the native build's in the same
-// run, and the browser's processor use on the idle design screen.
+// run, and the browser's processor use on the idle design screen, empty and
+// with the full ships, beside a bare page that uploads and draws the same
+// unchanged 1024 x 768 frame through WebGL on every animation frame.
 // Usage (after the release and web builds, and scripts/web_test_packages.sh):
 //   node bench/web_figures.mjs [build/web/site] [build/release/bin/design_frame_bench]
 import { spawnSync } from 'node:child_process';
@@ -49,6 +51,17 @@ async function firstPromptTimes(browser, url, runs) {
   for (let i = 0; i < runs; ++i) {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
+    await page.evaluateOnNewDocument(() => {
+      // When the game's code has been compiled and instantiated.
+      for (const name of ['instantiate', 'instantiateStreaming']) {
+        const original = WebAssembly[name];
+        if (original)
+          WebAssembly[name] = (...args) => original.apply(WebAssembly, args).then((result) => {
+            window.runtimeReadyAt = performance.now();
+            return result;
+          });
+      }
+    });
     await page.evaluateOnNewDocument((golden) => {
       const want = Uint8Array.from(atob(golden), (c) => c.charCodeAt(0));
       const getContext = HTMLCanvasElement.prototype.getContext;
@@ -78,10 +91,82 @@ async function firstPromptTimes(browser, url, runs) {
     }, Buffer.from(firstPrompt.data).toString('base64'));
     await page.goto(url, { waitUntil: 'domcontentloaded' });
     await page.waitForFunction(() => window.firstPromptAt !== undefined, { timeout: 60000 });
-    times.push(await page.evaluate(() => window.firstPromptAt));
+    times.push(await page.evaluate(() => {
+      const files = performance.getEntriesByType('resource')
+        .filter((e) => /index\.(js|wasm|data)$/.test(e.name));
+      const downloaded = Math.max(...files.map((e) => e.responseEnd));
+      return { total: window.firstPromptAt, downloaded, ready: window.runtimeReadyAt };
+    }));
     await context.close();
   }
   return times;
+}
+
+// 5. The bare page: the same unchanged frame uploaded and drawn through
+// WebGL on every animation frame, as a game that draws every frame would.
+const barePage = `<!doctype html><html><body style="margin:0;background:#000">
+<canvas id="c" width="1024" height="768"></canvas><script>
+const gl = document.getElementById('c').getContext('webgl');
+const frame = new Uint8Array(1024 * 768 * 4);
+for (let i = 0; i < frame.length; i += 4) { frame[i] = i % 251; frame[i + 1] = 40; frame[i + 2] = 90; frame[i + 3] = 255; }
+const shader = (kind, text) => { const s = gl.createShader(kind); gl.shaderSource(s, text); gl.compileShader(s); return s; };
+const program = gl.createProgram();
+gl.attachShader(program, shader(gl.VERTEX_SHADER,
+  'attribute vec2 p; varying vec2 t; void main() { t = p * vec2(0.5, -0.5) + 0.5; gl_Position = vec4(p, 0, 1); }'));
+gl.attachShader(program, shader(gl.FRAGMENT_SHADER,
+  'precision mediump float; varying vec2 t; uniform sampler2D s; void main() { gl_FragColor = texture2D(s, t); }'));
+gl.linkProgram(program);
+gl.useProgram(program);
+gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 1, -1, -1, 1, 1, 1]), gl.STATIC_DRAW);
+gl.enableVertexAttribArray(0);
+gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
+gl.bindTexture(gl.TEXTURE_2D, gl.createTexture());
+// A texture of 1024 x 768 is no power of two: WebGL samples it only so.
+gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
+gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
+gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
+gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 1024, 768, 0, gl.RGBA, gl.UNSIGNED_BYTE, frame);
+const draw = () => {
+  gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, 1024, 768, gl.RGBA, gl.UNSIGNED_BYTE, frame);
+  gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+  requestAnimationFrame(draw);
+};
+requestAnimationFrame(draw);
+</script></body></html>`;
+
+// The browser's processes' processor time over ten idle seconds, as a share of one core.
+async function idleShare(browser) {
+  const pids = descendants(browser.process().pid);
+  const cpuBefore = cpuSeconds(pids);
+  const start = process.hrtime.bigint();
+  await new Promise((resolve) => setTimeout(resolve, 10000));
+  const wall = Number(process.hrtime.bigint() - start) / 1e9;
+  return (cpuSeconds(descendants(browser.process().pid)) - cpuBefore) / wall;
+}
+
+async function barePageShare(browser) {
+  const page = await browser.newPage();
+  await page.setContent(barePage);
+  await frames(page, 60);
+  const share = await idleShare(browser);
+  await page.close();
+  return share;
+}
+
+async function emptyDesignScreenShare(browser, url) {
+  const page = await browser.newPage();
+  await page.goto(url, { waitUntil: 'domcontentloaded' });
+  await page.mouse.move(200, 150);
+  await waitForPicture(page, { first_prompt: firstPrompt });
+  for (const digit of ['1', '2', '1', '0'])
+    await key(page, digit);
+  await page.mouse.move(200, 150);
+  await frames(page, 60);
+  const share = await idleShare(browser);
+  await page.close();
+  return share;
 }
 
 // A slot file with both ships filling 39 x 24 in both layers, as the native
@@ -126,14 +211,9 @@ async function designScreenFigures(browser, url) {
   await frames(page, 300);
   const work = await page.evaluate(() => Module.drayvaneTurns.frameWork.slice());
 
-  const pids = descendants(browser.process().pid);
-  const cpuBefore = cpuSeconds(pids);
-  const start = process.hrtime.bigint();
-  await new Promise((resolve) => setTimeout(resolve, 10000));
-  const wall = Number(process.hrtime.bigint() - start) / 1e9;
-  const cpu = cpuSeconds(descendants(browser.process().pid)) - cpuBefore;
+  const cpuShare = await idleShare(browser);
   await page.close();
-  return { work, cpuShare: cpu / wall };
+  return { work, cpuShare };
 }
 
 function descendants(pid) {
@@ -185,17 +265,30 @@ const server = await serve(site);
 const scratch = scratchFolder('web-figures');
 const chromium = await launch(scratch);
 try {
-  const times = await firstPromptTimes(chromium.browser, server.url, 10);
+  const loads = await firstPromptTimes(chromium.browser, server.url, 10);
+  const times = loads.map((l) => l.total);
   console.log(`navigation to the first prompt: median ${median(times).toFixed(0)} ms ` +
-    `(10 loads, ${Math.min(...times).toFixed(0)} to ${Math.max(...times).toFixed(0)} ms)`);
+    `(10 fresh contexts, ${Math.min(...times).toFixed(0)} to ${Math.max(...times).toFixed(0)} ms)`);
+  const downloaded = median(loads.map((l) => l.downloaded));
+  const ready = median(loads.map((l) => l.ready));
+  console.log(`  medians from navigation: the page's files downloaded at ${downloaded.toFixed(0)} ms, ` +
+    `the game's code compiled and instantiated at ${ready.toFixed(0)} ms (compiling overlaps ` +
+    `the download), then start-up and the first frame: ${(median(times) - ready).toFixed(0)} ms`);
   const native = nativeDesignFrameMs();
   const { work, cpuShare } = await designScreenFigures(chromium.browser, server.url);
   const browserMs = median(work);
   console.log(`design frame, two full 39 x 24 ships: browser median ${browserMs.toFixed(2)} ms ` +
     `of work a frame (${work.length} frames)` + (native === null ? ' (no native benchmark built)'
     : `, native median ${native.toFixed(2)} ms: ${(browserMs / native).toFixed(2)} x`));
+  // Side by side in this run: the bare page, the empty and the full design screen.
+  const bare = await barePageShare(chromium.browser);
+  const empty = await emptyDesignScreenShare(chromium.browser, server.url);
+  console.log(`bare page drawing an unchanged frame every animation frame: ` +
+    `${(100 * bare).toFixed(1)} % of one core`);
+  console.log(`idle design screen, empty: ${(100 * empty).toFixed(1)} % of one core, ` +
+    `${(empty / bare).toFixed(2)} x the bare page`);
   console.log(`idle design screen (full ships): the browser's processes use ` +
-    `${(100 * cpuShare).toFixed(1)} % of one core`);
+    `${(100 * cpuShare).toFixed(1)} % of one core, ${(cpuShare / bare).toFixed(2)} x the bare page`);
 } finally {
   await chromium.close();
   server.stop();

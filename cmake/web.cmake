@@ -62,9 +62,9 @@ function(drayvane_web_page target)
   # The page, the licence and the notices of the libraries built in, copied
   # beside the game whenever they change.
   set(sources ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_SOURCE_DIR}/web/page.js
-              ${PROJECT_SOURCE_DIR}/LICENSE)
+              ${PROJECT_SOURCE_DIR}/web/touch.js ${PROJECT_SOURCE_DIR}/LICENSE)
   set(copies ${DRAYVANE_SITE_DIR}/index.html ${DRAYVANE_SITE_DIR}/page.js
-             ${DRAYVANE_SITE_DIR}/LICENSE.txt)
+             ${DRAYVANE_SITE_DIR}/touch.js ${DRAYVANE_SITE_DIR}/LICENSE.txt)
   file(GLOB notices CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/licenses/*.txt)
   foreach(notice IN LISTS notices)
     get_filename_component(leaf ${notice} NAME)

@@ -17,7 +17,12 @@ enum class TEventKind {
   Wheel,       // code: units (120 a step)
   Suspend,     // another program became active
   Resume,      // the game's window became active again
-  Close        // the window was asked to close
+  Close,       // the window was asked to close
+  // Fingers, for the platform's touch to turn into clicks and keys; never
+  // applied to the input state. code: the finger; x, y: screen pixels.
+  FingerDown,
+  FingerMove,
+  FingerUp
 };
 
 struct TBackendEvent {

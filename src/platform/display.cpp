@@ -156,6 +156,7 @@ void Flip(int sync) {
   TDisplay *d = openDisplay.get();
   if (!d)
     return;
+  EndInputPass();
   if (sync != -1) {
     present(sync != 0);
     return;

@@ -8,6 +8,12 @@ namespace {
 TInputState state;
 bool enabled = false;
 bool polling = false;
+// A press no query has seen yet, and its release, held back until one has
+// and the game has finished that frame or waits for input: a click that
+// comes and goes within one poll still reaches every question of the frame.
+bool pressUnseen[4] = {};
+bool releaseHeld[4] = {};
+bool releaseDue[4] = {};
 
 void clearKeyState() {
   std::memset(state.keyStates, 0, sizeof state.keyStates);
@@ -18,6 +24,9 @@ void clearKeyState() {
 void clearButtonState() {
   std::memset(state.buttonStates, 0, sizeof state.buttonStates);
   std::memset(state.buttonHits, 0, sizeof state.buttonHits);
+  std::memset(pressUnseen, 0, sizeof pressUnseen);
+  std::memset(releaseHeld, 0, sizeof releaseHeld);
+  std::memset(releaseDue, 0, sizeof releaseDue);
   state.wheel = 0;
 }
 
@@ -72,14 +81,22 @@ void ApplyInputEvent(const TBackendEvent &e) {
       state.typedChars[state.typedCount++] = e.code;
     break;
   case TEventKind::ButtonDown:
-    if (e.code >= 1 && e.code <= 3 && state.buttonStates[e.code] == 0) {
+    if (e.code >= 1 && e.code <= 3 && (state.buttonStates[e.code] == 0 || releaseHeld[e.code])) {
+      // A press again before a held-back release: one more press, still down.
       state.buttonStates[e.code] = 1;
       state.buttonHits[e.code] += 1;
+      pressUnseen[e.code] = true;
+      releaseHeld[e.code] = false;
+      releaseDue[e.code] = false;
     }
     break;
   case TEventKind::ButtonUp:
-    if (e.code >= 1 && e.code <= 3)
-      state.buttonStates[e.code] = 0;
+    if (e.code >= 1 && e.code <= 3) {
+      if (pressUnseen[e.code])
+        releaseHeld[e.code] = true;
+      else
+        state.buttonStates[e.code] = 0;
+    }
     break;
   case TEventKind::PointerMove:
     state.pointerX = signed16(e.x);
@@ -101,6 +118,10 @@ void ApplyInputEvent(const TBackendEvent &e) {
   case TEventKind::Close:
     state.closeRequested = 1;
     break;
+  case TEventKind::FingerDown:
+  case TEventKind::FingerMove:
+  case TEventKind::FingerUp:
+    break; // the backend's touch has made clicks and keys of them
   }
 }
 
@@ -108,6 +129,11 @@ void PollEvents() {
   if (polling)
     return; // an event's handling asked again: the outer poll goes on
   polling = true;
+  for (int b = 0; b < 4; ++b)
+    if (releaseDue[b]) {
+      releaseDue[b] = releaseHeld[b] = false;
+      state.buttonStates[b] = 0;
+    }
   std::vector<TBackendEvent> events;
   Backend().PumpEvents(events);
   if (enabled)
@@ -132,7 +158,16 @@ void ClearKeys() {
 
 int ButtonDown(int button) {
   PollEvents();
-  return validButton(button) ? state.buttonStates[button] : 0;
+  if (!validButton(button))
+    return 0;
+  pressUnseen[button] = false;
+  return state.buttonStates[button];
+}
+
+void EndInputPass() {
+  for (int b = 0; b < 4; ++b)
+    if (releaseHeld[b] && !pressUnseen[b])
+      releaseDue[b] = true;
 }
 
 int PointerX() {
@@ -151,11 +186,15 @@ void ClearButtons() {
 }
 
 void drainKey(int key) {
-  while (TakeKeyHits(key) != 0)
+  while (TakeKeyHits(key) != 0) {
+    EndInputPass();
     Backend().WaitForEvent(1);
+  }
 }
 
 void waitForRelease() {
-  while (ButtonDown(1) != 0)
+  while (ButtonDown(1) != 0) {
+    EndInputPass();
     Backend().WaitForEvent(1);
+  }
 }

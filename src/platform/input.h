@@ -34,6 +34,10 @@ int PointerX();
 int PointerY();
 void ClearButtons();
 
+// The game has finished a frame or waits for input: a release held back for
+// a press that a query has seen applies from the next poll on.
+void EndInputPass();
+
 // Swallows further presses of a key that has just reported one.
 void drainKey(int key);
 // Waits until mouse button 1 is up.

@@ -190,6 +190,24 @@ TEST(Palettes, ShowTheBackdropAndTheirHundredPictures) {
   }
 }
 
+TEST(Palettes, ClicksWithNoTimeBetweenPressAndReleaseOpenChooseAndPlace) {
+  // Touch screens and remote desktops send a click as a press and a release
+  // together: each of the three clicks still acts, once.
+  TEvents events;
+  for (TPoint p : {kStructureButton, pictureOf(kStructureLayer, 96), cell(2, 3)}) {
+    const int f = events.next();
+    events.moveTo(f, p).at(f, "buttondown 1").at(f, "buttonup 1").wait(1);
+  }
+  events.end();
+  TSessionOptions options;
+  options.atEnd = reportWithCells({{2, 3}});
+  TSessionResult result = run(events, options);
+  ASSERT_EQ(result.exitStatus, 3) << result.standardError;
+  TReport state(result.report);
+  EXPECT_EQ(state["under.2.3.item"], 96);
+  EXPECT_EQ(state["carryLayer"], 0) << "placed, and not carried on";
+}
+
 TEST(Palettes, APressHeldWhenAPaletteOpensIsNoChoice) {
   // Button 1 is held over the grid while button 2 opens the structure
   // palette (and lets go again); releasing button 1 there must not choose

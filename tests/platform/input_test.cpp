@@ -124,6 +124,67 @@ TEST_F(ScriptedInput, ABusyButtonLoopEndsOnTheFirstQueryAfterTheRelease) {
   EXPECT_EQ(state().buttonStates[1], 0);
 }
 
+struct TQuickClickCase {
+  const char *name;
+  std::string script;
+  bool firstQueryPolls; // the button query itself takes the events in
+  int seenDown;         // the first ButtonDown (1) after them
+  int hits;
+};
+
+class QuickClicks : public ScriptedInput, public ::testing::WithParamInterface<TQuickClickCase> {};
+
+TEST_P(QuickClicks, APressAndReleaseInOnePollAreSeenDownForAFrameThenUp) {
+  const TQuickClickCase &c = GetParam();
+  for (const bool waits : {true, false}) {
+    SCOPED_TRACE(waits ? "the game waits for the release" : "the game draws the next frame");
+    start(c.script);
+    if (!c.firstQueryPolls)
+      runTo(4); // another question takes the events in
+    else
+      while (frame() < 3)
+        Flip(-1);
+    EXPECT_EQ(ButtonDown(1), c.seenDown) << "the first query after the click";
+    EXPECT_EQ(ButtonDown(1), c.seenDown) << "a later query of the same frame";
+    EXPECT_EQ(state().buttonHits[1], c.hits);
+    const std::int64_t before = frame();
+    if (waits)
+      waitForRelease();
+    else
+      Flip(-1);
+    EXPECT_EQ(ButtonDown(1), 0) << "the release did not follow";
+    EXPECT_LE(frame(), before + 1) << "the release was waited for beyond the click";
+    runTo(10);
+    EXPECT_EQ(ButtonDown(1), 0) << "a later poll brought the button back";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clicks, QuickClicks,
+    ::testing::Values(
+        TQuickClickCase{"seen_by_a_later_query", "3 buttondown 1\n3 buttonup 1\n", false, 1, 1},
+        TQuickClickCase{"seen_by_the_query_that_polls", "3 buttondown 1\n3 buttonup 1\n", true, 1,
+                        1},
+        TQuickClickCase{"two_clicks_in_one_poll",
+                        "3 buttondown 1\n3 buttonup 1\n3 buttondown 1\n3 buttonup 1\n", false, 1,
+                        2},
+        TQuickClickCase{"the_other_button_held_back_alone",
+                        "3 buttondown 2\n3 buttonup 2\n3 buttondown 1\n3 buttonup 1\n", false, 1,
+                        1},
+        TQuickClickCase{"cleared_by_the_focus_going", "3 buttondown 1\n3 buttonup 1\n3 focuslost\n",
+                        false, 0, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ScriptedInput, AHeldBackReleaseWaitsForItsOwnButtonsQuery) {
+  start("3 buttondown 2\n3 buttonup 2\n");
+  runTo(4);
+  EXPECT_EQ(ButtonDown(1), 0);
+  Flip(-1);
+  EXPECT_EQ(ButtonDown(2), 1) << "a frame that asked only button 1 let button 2's click go";
+  Flip(-1);
+  EXPECT_EQ(ButtonDown(2), 0);
+}
+
 TEST_F(ScriptedInput, LosingAndRegainingFocusClearsKeysButtonsAndPendingPresses) {
   start("0 keydown Q\n0 tap W\n0 buttondown 1\n0 buttondown 2\n5 focuslost\n8 keydown E\n"
         "9 tap R\n10 buttondown 1\n12 focusgained\n");
@@ -226,6 +287,9 @@ TEST(Scripts, GoodLinesGiveTheirEventsInFrameOrder) {
       {"1 focuslost\n2 focusgained\n3 close",
        {At(1, K::Suspend), At(2, K::Resume), At(3, K::Close)},
        4},
+      {"4 touchdown 2 10 -20\n5 touchmove 2 11 12\n6 touchup 2",
+       {At(4, K::FingerDown, 2, 10, -20), At(5, K::FingerMove, 2, 11, 12), At(6, K::FingerUp, 2)},
+       7},
       {"# only a comment\n\n   \n10 end", {}, 10},
       {"", {}, 1},
   };
@@ -249,12 +313,13 @@ TEST(Scripts, GoodLinesGiveTheirEventsInFrameOrder) {
 
 TEST(Scripts, ABadLineGivesNoScriptAndIsNamed) {
   const char *const badLines[] = {
-      "keydown Q",   "-1 tap Q",          "1.5 tap Q",       "5",
-      "5 keydown",   "5 keydown QQ",      "5 keydown 256",   "5 keydown 00",
-      "5 keydown !", "5 tap Q W",         "5 buttondown 4",  "5 buttondown 0",
-      "5 buttonup",  "5 move 1",          "5 move 40000 0",  "5 click 1 -32769",
-      "5 wheel x",   "5 char 1e3",        "5 focuslost now", "5 end 6",
-      "5 jump",      "99999999999 tap Q", "5 move 1 2 3",
+      "keydown Q",   "-1 tap Q",           "1.5 tap Q",       "5",
+      "5 keydown",   "5 keydown QQ",       "5 keydown 256",   "5 keydown 00",
+      "5 keydown !", "5 tap Q W",          "5 buttondown 4",  "5 buttondown 0",
+      "5 buttonup",  "5 move 1",           "5 move 40000 0",  "5 click 1 -32769",
+      "5 wheel x",   "5 char 1e3",         "5 focuslost now", "5 end 6",
+      "5 jump",      "99999999999 tap Q",  "5 move 1 2 3",    "5 touchdown 1 2",
+      "5 touchup",   "5 touchmove -1 2 3",
   };
   for (const char *bad : badLines) {
     SCOPED_TRACE(bad);

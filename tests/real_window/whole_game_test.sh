@@ -133,7 +133,12 @@ expect_golden empty-design design_screen_12x10
 
 # 2. The player's ship: weapons 96 and 24, armour 47 and 2, cargo 37 and 99,
 # crew over the first gun and the second crate; the palettes as they open.
-press $structure_button
+# The first palette opens on a click with no time between the press and the
+# release (as touch screens and remote desktops send them): it still counts.
+game_move $structure_button
+mark_game
+xdotool click 1
+game_says 'took buttonup 1'
 expect_golden structure-palette palette_structure
 press $(structure_picture 96)
 press $(cell 1 1)

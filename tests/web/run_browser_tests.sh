@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs the browser tests (browser.test.mjs) against a built site, with the npm
+# Runs the browser tests (browser.test.mjs, then touch.test.mjs) against a
+# built site, one after the other within one deadline, with the npm
 # packages that scripts/web_test_packages.sh installed. What a run leaves (the
 # browser's profile, the pictures of a failure) goes into SCRATCH, emptied
 # first and removed after a pass. The run has its own deadline, below ctest's,
@@ -19,7 +20,10 @@ export DRAYVANE_SITE=$site DRAYVANE_REPLAY=$replay DRAYVANE_GOLDEN=$golden
 export DRAYVANE_TEST_PACKAGES=$packages DRAYVANE_SCRATCH=$scratch
 status=0
 # Term first: puppeteer then closes the browser; a kill ten seconds later.
-timeout --kill-after=10 "$deadline" node --test-reporter=tap "$here/browser.test.mjs" || status=$?
+# Both files in one shell under the deadline: the term reaches the whole group.
+timeout --kill-after=10 "$deadline" bash -c \
+  'status=0; for file; do node --test-reporter=tap "$file" || status=$?; done; exit $status' \
+  run "$here/browser.test.mjs" "$here/touch.test.mjs" || status=$?
 if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
   echo "The browser tests did not finish within their deadline of $deadline s" >&2
 fi

@@ -14,7 +14,8 @@ if (!fs.existsSync(path.join(packages, 'node_modules/.package-lock.json')))
   throw new Error(`no npm packages in ${packages}: run scripts/web_test_packages.sh ` +
     '(scripts/deps.sh test runs it)');
 const required = createRequire(path.join(packages, 'package.json'));
-const { PNG } = required('pngjs');
+// PNG: for tests that build pictures of their own.
+export const { PNG } = required('pngjs');
 const puppeteer = required('puppeteer-core');
 
 export const chromium = process.env.DRAYVANE_CHROMIUM || '/usr/bin/chromium';

@@ -3,6 +3,7 @@
 //
 //   drayvane-replay SCRIPT [--frames DIR] [--only N,N,...] [--program-folder DIR]
 //   drayvane-replay --startup-figures
+//   drayvane-replay --key-caps W H RATIO [FRAME.png OUT.png]
 //
 // SCRIPT is a file in the headless backend's script form ("-" reads standard
 // input). --frames writes presented frames as DIR/frame-<frame>.png (all of
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -26,6 +28,8 @@
 #include "game/startup.h"
 #include "game/state.h"
 #include "platform/backends/headless/headless_backend.h"
+#include "platform/key_caps.h"
+#include "platform/png.h"
 #include "platform/png_write.h"
 #include "platform/random.h"
 #include "platform/system/system.h"
@@ -84,8 +88,31 @@ void printState() {
 
 int usage() {
   std::fprintf(stderr, "usage: drayvane-replay SCRIPT [--frames DIR] [--only N,N,...] "
-                       "[--program-folder DIR]\n       drayvane-replay --startup-figures\n");
+                       "[--program-folder DIR]\n       drayvane-replay --startup-figures\n"
+                       "       drayvane-replay --key-caps WIDTH HEIGHT PIXELS_PER_POINT\n");
   return 2;
+}
+// The screen a touch device shows for a 1024 x 768 frame picture: the frame
+// scaled into its place beside the caps, none pressed.
+int writeCapsScreen(const TCapsLayout &layout, const std::string &in, const std::string &out) {
+  const std::optional<TPixmap> frame = DecodePngFile(fromStartFolder(in));
+  if (!frame || frame->kind == TPixelKind::Grey || frame->width != 1024 || frame->height != 768) {
+    std::fprintf(stderr, "drayvane-replay: %s is no 1024 x 768 colour picture\n", in.c_str());
+    return 2;
+  }
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(frame->width) * frame->height);
+  const int bpp = frame->bytesPerPixel();
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    const std::uint8_t *p = &frame->bytes[i * bpp];
+    pixels[i] = 0xFF000000u | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+  }
+  std::vector<std::uint32_t> screen;
+  ComposeScreen(layout, std::vector<bool>(layout.caps.size(), false), pixels.data(), screen);
+  if (!WriteFramePng(fromStartFolder(out), screen.data(), layout.fit.screenW, layout.fit.screenH)) {
+    std::fprintf(stderr, "drayvane-replay: cannot write %s\n", out.c_str());
+    return 1;
+  }
+  return 0;
 }
 } // namespace
 
@@ -106,6 +133,18 @@ int main(int argc, char **argv) {
     });
     game::startUp();
     return 1;
+  }
+  if ((args.size() == 4 || args.size() == 6) && args[0] == "--key-caps") {
+    // Where the frame and the caps lie on such a screen, for the browser tests.
+    const TCapsLayout layout =
+        LayOutKeyCaps(1024, 768, std::atoi(args[1].c_str()), std::atoi(args[2].c_str()),
+                      std::atof(args[3].c_str()));
+    if (args.size() == 6)
+      return writeCapsScreen(layout, args[4], args[5]);
+    std::printf("frame %d %d %d %d\n", layout.fit.x, layout.fit.y, layout.fit.w, layout.fit.h);
+    for (const TKeyCap &k : layout.caps)
+      std::printf("cap %d %d %d %d %d\n", k.code, k.x, k.y, k.w, k.h);
+    return 0;
   }
   if (args.empty())
     return usage();

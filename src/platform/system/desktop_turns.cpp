@@ -6,6 +6,10 @@ bool WindowFillsPage() {
   return false;
 }
 
+bool TouchFirst() {
+  return false; // a desktop's caps come with its first touch
+}
+
 bool PageCanvasPixels(int &, int &) {
   return false;
 }

@@ -80,6 +80,9 @@ bool AdoptReplacement(const std::string &target,
 // Whether the window is the page's canvas, sized by the page: it then follows
 // the page's size and pixel ratio.
 bool WindowFillsPage();
+// Whether the device has touch and no fine pointer (a phone, a tablet): the
+// on-screen keys then show from the start.
+bool TouchFirst();
 // The pixels the page gave its canvas, where it sizes the canvas itself: at a
 // fractional pixel ratio SDL's own count (CSS size times the ratio, cut off)
 // can fall a pixel short. False where SDL's count is the window's.

@@ -83,6 +83,11 @@ EM_ASYNC_JS(int, keepInBrowserStorage, (const char *name, const void *bytes, int
 EM_ASYNC_JS(void, awaitAnimationFrame, (), { await Module.drayvaneTurns.nextFrame(); });
 // A turn for the page's waiting tasks (input, scripts), without a timer's delay.
 EM_ASYNC_JS(void, yieldToPage, (), { await Module.drayvaneTurns.yieldNow(); });
+// Touch and no mouse, trackpad or pen anywhere on the device.
+EM_JS(int, touchFirst, (), {
+  return typeof matchMedia === 'function' && matchMedia('(any-pointer: coarse)').matches &&
+    !matchMedia('(any-pointer: fine)').matches ? 1 : 0;
+});
 // The canvas's pixels as page.js sized them (whole pixels of the screen).
 EM_JS(void, canvasPixels, (int *width, int *height), {
   HEAP32[width >> 2] = Module.canvas.width;
@@ -227,6 +232,10 @@ bool AdoptReplacement(const std::string &, const std::function<bool(std::FILE *,
 // The page outlives the game: nothing to watch.
 bool WindowFillsPage() {
   return true;
+}
+
+bool TouchFirst() {
+  return touchFirst() != 0;
 }
 
 bool PageCanvasPixels(int &width, int &height) {

@@ -29,6 +29,9 @@ void THeadlessBackend::Reset() {
   sleepLog.clear();
   moveLog.clear();
   lastFrame.clear();
+  hasScreen = false;
+  touchInput = TTouchInput();
+  screen.clear();
   presentHook = nullptr;
   outOfInputHook = nullptr;
 }
@@ -44,7 +47,18 @@ std::string THeadlessBackend::ProgramFolder() {
   return RunningProgramFolder();
 }
 
-bool THeadlessBackend::OpenWindow(int, int, bool full, int hz) {
+void THeadlessBackend::SetScreen(int w, int h, double pixelsPerPoint, bool touchOnly) {
+  hasScreen = true;
+  screenW = w;
+  screenH = h;
+  pointRatio = pixelsPerPoint;
+  touchFirst = touchOnly;
+  touchInput = TTouchInput();
+}
+
+bool THeadlessBackend::OpenWindow(int width, int height, bool full, int hz) {
+  if (hasScreen)
+    touchInput.SetScreen(width, height, screenW, screenH, pointRatio, touchFirst);
   open = true;
   fullScreen = full;
   hertz = hz;
@@ -64,6 +78,13 @@ void THeadlessBackend::Present(const std::uint32_t *pixels, int width, int heigh
   record.frame = frame();
   presentLog.push_back(record);
   lastFrame.assign(pixels, pixels + static_cast<std::size_t>(width) * height);
+  if (hasScreen) {
+    TCapsLayout shownLayout = touchInput.Caps();
+    shownLayout.fit = touchInput.Fit();
+    if (!touchInput.CapsShown())
+      shownLayout.caps.clear();
+    ComposeScreen(shownLayout, touchInput.Pressed(), pixels, screen);
+  }
   if (presentHook)
     presentHook(pixels, width, height, record);
   // A present ends the frame: game time moves to the start of the next one.
@@ -83,8 +104,10 @@ void THeadlessBackend::PumpEvents(std::vector<TBackendEvent> &out) {
   if (script) {
     const std::int64_t now = frame();
     while (nextEvent < script->events.size() && script->events[nextEvent].frame <= now)
-      out.push_back(script->events[nextEvent++].event);
+      take(script->events[nextEvent++].event, out);
   }
+  if (hasScreen)
+    touchInput.Tick(Milliseconds(), out);
   checkOutOfInput();
 }
 
@@ -97,6 +120,31 @@ std::uint32_t THeadlessBackend::Milliseconds() {
 void THeadlessBackend::SleepMilliseconds(std::uint32_t ms) {
   sleepLog.push_back(ms);
   sleptMs += ms;
+}
+
+// Fingers go through the touch, as on a real screen; a key typed takes the caps away.
+void THeadlessBackend::take(const TBackendEvent &e, std::vector<TBackendEvent> &out) {
+  if (!hasScreen) {
+    out.push_back(e);
+    return;
+  }
+  switch (e.kind) {
+  case TEventKind::FingerDown:
+    touchInput.FingerDown(e.code, e.x, e.y, Milliseconds(), out);
+    return;
+  case TEventKind::FingerMove:
+    touchInput.FingerMove(e.code, e.x, e.y, out);
+    return;
+  case TEventKind::FingerUp:
+    touchInput.FingerUp(e.code, out);
+    return;
+  case TEventKind::KeyDown:
+    touchInput.KeyboardUsed(out);
+    break;
+  default:
+    break;
+  }
+  out.push_back(e);
 }
 
 void THeadlessBackend::checkOutOfInput() {

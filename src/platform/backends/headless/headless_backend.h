@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/touch.h"
 #include "script.h"
 
 // Exit status of a run whose script has run out.
@@ -45,6 +46,14 @@ public:
   void UseManualClock(bool manual) { manualClock = manual; }
   void AdvanceClock(std::uint32_t ms) { manualMs += ms; }
 
+  // A screen of its own that the frame is fitted to, with the touch of
+  // screenW x screenH pixels at pixelsPerPoint; without one, no touch and
+  // the screen is the frame.
+  void SetScreen(int screenW, int screenH, double pixelsPerPoint, bool touchFirst);
+  // The last presented frame as the screen shows it, caps and all.
+  const std::vector<std::uint32_t> &lastScreen() const { return screen; }
+  const TTouchInput &touch() const { return touchInput; }
+
   bool windowOpen() const { return open; }
   bool windowFullScreen() const { return fullScreen; }
   int windowHertz() const { return hertz; }
@@ -66,6 +75,7 @@ public:
 
 private:
   void checkOutOfInput();
+  void take(const TBackendEvent &e, std::vector<TBackendEvent> &out);
 
   std::optional<TScript> script;
   std::size_t nextEvent = 0;
@@ -82,6 +92,12 @@ private:
   std::vector<std::uint32_t> sleepLog;
   std::vector<std::pair<int, int>> moveLog;
   std::vector<std::uint32_t> lastFrame;
+  bool hasScreen = false;
+  int screenW = 0, screenH = 0;
+  double pointRatio = 1;
+  bool touchFirst = false;
+  TTouchInput touchInput;
+  std::vector<std::uint32_t> screen;
   std::function<void(const std::uint32_t *, int, int, const TPresentRecord &)> presentHook;
   std::function<void()> outOfInputHook;
 };

@@ -114,6 +114,17 @@ std::optional<TScript> ParseScript(const std::string &text, std::string *error) 
         add(frame, TEventKind::ButtonDown, 1);
         add(frame + 1, TEventKind::ButtonUp, 1);
       }
+    } else if (kind == "touchdown" || kind == "touchmove") {
+      long long f = 0;
+      if (!need(3) || !parseInt(w[2], f) || f < 0 || f > 1000 || !parseInt(w[3], a) ||
+          !parseInt(w[4], b) || a < -32768 || a > 32767 || b < -32768 || b > 32767)
+        return fail("a finger, x and y expected");
+      add(frame, kind == "touchdown" ? TEventKind::FingerDown : TEventKind::FingerMove,
+          static_cast<int>(f), static_cast<int>(a), static_cast<int>(b));
+    } else if (kind == "touchup") {
+      if (!need(1) || !parseInt(w[2], a) || a < 0 || a > 1000)
+        return fail("a finger expected");
+      add(frame, TEventKind::FingerUp, static_cast<int>(a));
     } else if (kind == "wheel" || kind == "char") {
       if (!need(1) || !parseInt(w[2], a) || a < -1000000 || a > 1000000)
         return fail("a number expected");

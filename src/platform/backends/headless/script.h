@@ -12,6 +12,7 @@
 //   buttondown B | buttonup B                    (1 left, 2 right, 3 middle)
 //   click X Y                                    (move, button 1 down; up one frame later)
 //   move X Y | wheel UNITS | char CODE
+//   touchdown F X Y | touchmove F X Y | touchup F  (finger F on the screen's pixel X Y)
 //   focuslost | focusgained | close
 //   end                                          (the run ends at this frame)
 //

@@ -21,6 +21,7 @@
 #include "platform/system/system.h"
 #include "sdl_backend.h"
 #include "sdl_keymap.h"
+#include "sdl_touch.h"
 #include "sdl_wayland.h"
 
 namespace {
@@ -239,6 +240,7 @@ public:
     if (arrow != nullptr)
       SDL_FreeCursor(arrow);
     arrow = nullptr;
+    touch.Forget();
     shown.clear();
   }
 
@@ -305,7 +307,12 @@ public:
     SDL_Event event;
     const std::size_t first = out.size();
     while (SDL_PollEvent(&event) != 0)
-      translate(event, out);
+      if (!touch.Translate(event, out))
+        translate(event, out);
+    if (touch.Tick(out)) {
+      refit(); // the caps came or went, or one of them changed
+      redrawDue = true;
+    }
     if (eventObserver != nullptr)
       for (std::size_t i = first; i < out.size(); ++i)
         eventObserver(out[i]);
@@ -342,6 +349,7 @@ private:
   SDL_Cursor *arrow = nullptr;
   int frameW = 0, frameH = 0;
   TScreenFit fit;
+  TSdlTouch touch;                               // fingers, and the key caps beside the frame
   double pixelsPerUnitX = 1, pixelsPerUnitY = 1; // output pixels per window unit
   int rendererRows = 0;                          // the output's height as the renderer counts it
   TFrameScaler scaler;
@@ -397,7 +405,8 @@ private:
     SDL_GetWindowSize(window, &unitsW, &unitsH);
     pixelsPerUnitX = unitsW > 0 ? static_cast<double>(outW) / unitsW : 1;
     pixelsPerUnitY = unitsH > 0 ? static_cast<double>(outH) / unitsH : 1;
-    TScreenFit next = FitFrame(frameW, frameH, outW, outH);
+    touch.SetScreen(frameW, frameH, outW, outH, pixelsPerUnitX);
+    TScreenFit next = touch.Fit();
     if (texture != nullptr && next.w == fit.w && next.h == fit.h && next.x == fit.x &&
         next.y == fit.y && next.screenW == fit.screenW && next.screenH == fit.screenH)
       return;
@@ -439,6 +448,7 @@ private:
     SDL_RenderSetViewport(renderer, &screen);
     const SDL_Rect where{fit.x, fit.y, fit.w, fit.h};
     SDL_RenderCopy(renderer, texture, nullptr, &where);
+    touch.Draw(renderer);
     SDL_RenderPresent(renderer);
     redrawDue = false;
   }
@@ -573,6 +583,8 @@ private:
     // The game minimises its full screen itself when the focus leaves.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
+    // Fingers reach the game through its own touch, never as a mouse too.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_APP_NAME, kTitle);
     // In a browser the backend hands the page its turns itself, fewer than
     // SDL would (one in every present and every delay).
@@ -679,6 +691,7 @@ private:
       if (texture != nullptr)
         SDL_DestroyTexture(texture);
       texture = nullptr;
+      touch.Forget();
       redrawDue = true;
       return;
     default:
