@@ -11,38 +11,15 @@
 #include "platform/display.h"
 #include "platform/input.h"
 #include "support/case_name.h"
+#include "support/scripted_run.h"
 #include "support/session.h"
 
 namespace {
 using drayvane_test::PrintTo;
 
-// The game's display over a fresh headless backend, then a script whose
-// frames count from now (the first opening of a run presents two frames).
-class ScriptedInput : public ::testing::Test {
+class ScriptedInput : public drayvane_test::ScriptedRun {
 protected:
-  void start(const std::string &text) {
-    Headless().Reset();
-    ASSERT_NE(OpenDisplay(1024, 768, 32, 60, 0), nullptr);
-    std::string error;
-    std::optional<TScript> script = ParseScript(text + "100000 end\n", &error);
-    ASSERT_TRUE(script) << error;
-    base = Headless().frame();
-    for (TScriptEvent &e : script->events)
-      e.frame += base;
-    script->endFrame += base;
-    Headless().SetScript(*script);
-  }
-  std::int64_t frame() const { return Headless().frame() - base; }
-  // Game frames up to the script's frame f, each asking one question that takes no key.
-  void runTo(std::int64_t f) {
-    while (frame() < f) {
-      PointerX();
-      Flip(-1);
-    }
-  }
   const TInputState &state() const { return InputState(); }
-
-  std::int64_t base = 0;
 };
 
 std::string Repeats(const char *key, int from, int to) {

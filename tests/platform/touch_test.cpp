@@ -16,6 +16,7 @@
 #include "support/case_name.h"
 #include "support/design_session.h"
 #include "support/golden.h"
+#include "support/scripted_run.h"
 #include "support/session.h"
 
 namespace {
@@ -99,29 +100,12 @@ std::string at(const TKeyCap &k) {
   return std::to_string(k.x + k.w / 2) + " " + std::to_string(k.y + k.h / 2);
 }
 
-class Touch : public ::testing::Test {
+class Touch : public drayvane_test::ScriptedRun {
 protected:
   // The device first, so that the script can name places on its screen.
   void on(const TDevice &d) { layout = LayOutKeyCaps(1024, 768, d.w, d.h, d.ratio); }
   void start(const TDevice &d, bool touchFirst, const std::string &text) {
-    Headless().Reset();
-    Headless().SetScreen(d.w, d.h, d.ratio, touchFirst);
-    ASSERT_NE(OpenDisplay(1024, 768, 32, 60, 0), nullptr);
-    std::string error;
-    std::optional<TScript> script = ParseScript(text + "100000 end\n", &error);
-    ASSERT_TRUE(script) << error;
-    base = Headless().frame();
-    for (TScriptEvent &e : script->events)
-      e.frame += base;
-    script->endFrame += base;
-    Headless().SetScript(*script);
-  }
-  std::int64_t frame() const { return Headless().frame() - base; }
-  void runTo(std::int64_t f) {
-    while (frame() < f) {
-      PointerX();
-      Flip(-1);
-    }
+    startWith(text, [&] { Headless().SetScreen(d.w, d.h, d.ratio, touchFirst); });
   }
   std::string cap(int code) {
     return at(layout.caps.at(static_cast<std::size_t>(capOf(layout, code))));
@@ -131,7 +115,6 @@ protected:
   }
 
   TCapsLayout layout;
-  std::int64_t base = 0;
 };
 
 TEST_F(Touch, AFingerOnTheFrameIsButtonOneAtThePixelUnderItUntilLifted) {
