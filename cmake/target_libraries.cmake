@@ -59,14 +59,15 @@ drayvane_source_tree(libpng1.6 png_tree)
 target_include_directories(png_static INTERFACE ${png_tree} ${CMAKE_BINARY_DIR}/libraries/libpng1.6)
 add_library(PNG::PNG ALIAS png_static)
 
-# SDL2: video, events and rendering; no sound, joysticks or sensors.
+# SDL2: video, events, rendering and game controllers; no sound or sensors.
 set(SDL_SHARED OFF CACHE BOOL "" FORCE)
+set(SDL_JOYSTICK ON CACHE BOOL "" FORCE)
 set(SDL_STATIC ON CACHE BOOL "" FORCE)
 set(SDL_TEST OFF CACHE BOOL "" FORCE)
 set(SDL2_DISABLE_SDL2MAIN ON CACHE BOOL "" FORCE)
 set(SDL2_DISABLE_INSTALL ON CACHE BOOL "" FORCE)
 set(SDL2_DISABLE_UNINSTALL ON CACHE BOOL "" FORCE)
-foreach(unused AUDIO JOYSTICK HAPTIC HIDAPI POWER SENSOR)
+foreach(unused AUDIO HAPTIC HIDAPI POWER SENSOR)
   set(SDL_${unused} OFF CACHE BOOL "" FORCE)
 endforeach()
 drayvane_library_from_sources(libsdl2)

@@ -22,7 +22,15 @@ enum class TEventKind {
   // applied to the input state. code: the finger; x, y: screen pixels.
   FingerDown,
   FingerMove,
-  FingerUp
+  FingerUp,
+  // Game controllers, for the platform's pad input to turn into the
+  // pointer, clicks and keys; never applied to the input state.
+  // code: the pad; x: the button (TPadButton) or the axis; y: the axis's value.
+  PadAdded,
+  PadRemoved,
+  PadButtonDown,
+  PadButtonUp,
+  PadAxis
 };
 
 struct TBackendEvent {

@@ -121,7 +121,12 @@ void ApplyInputEvent(const TBackendEvent &e) {
   case TEventKind::FingerDown:
   case TEventKind::FingerMove:
   case TEventKind::FingerUp:
-    break; // the backend's touch has made clicks and keys of them
+  case TEventKind::PadAdded:
+  case TEventKind::PadRemoved:
+  case TEventKind::PadButtonDown:
+  case TEventKind::PadButtonUp:
+  case TEventKind::PadAxis:
+    break; // the backend's touch and pads have made clicks and keys of them
   }
 }
 

@@ -145,8 +145,59 @@ int CapAt(const TCapsLayout &layout, int x, int y) {
   return -1;
 }
 
-void DrawKeyCaps(const TCapsLayout &layout, const std::vector<bool> &pressed,
-                 std::uint32_t *screen) {
+namespace {
+// What each of the pad's buttons does, a line each.
+constexpr const char *kPadLegend[] = {
+    "Pad:",           "Stick  pointer", "D-pad  one cell", "A  click",
+    "B  right click", "X  Space",       "Y  Enter",        "Start  these keys",
+    "On the keys:",   "D-pad  choose",  "A  press",
+};
+
+// The pad's list below the caps on the right (or above them where there is
+// no room below), in the plain font, its lines as wide as the caps allow.
+void drawPadLegend(const TCapsLayout &layout, std::uint32_t *screen) {
+  const int screenW = layout.fit.screenW, screenH = layout.fit.screenH;
+  if (layout.caps.size() <= std::size(kPad))
+    return;
+  int left = screenW, right = 0, top = screenH, bottom = 0;
+  for (std::size_t i = std::size(kPad); i < layout.caps.size(); ++i) {
+    const TKeyCap &k = layout.caps[i];
+    left = std::min(left, k.x);
+    right = std::max(right, k.x + k.w);
+    top = std::min(top, k.y);
+    bottom = std::max(bottom, k.y + k.h);
+  }
+  std::size_t widest = 0;
+  for (const char *line : kPadLegend)
+    widest = std::max(widest, std::strlen(line));
+  const int scale = std::max(1, (right - left) / static_cast<int>(8 * widest));
+  const int lineH = 18 * scale;
+  const int height = static_cast<int>(std::size(kPadLegend)) * lineH;
+  const int gap = std::max(4, (layout.caps[0].h) / 4);
+  int y = bottom + gap;
+  if (y + height > screenH)
+    y = top - gap - height;
+  if (y < 0)
+    return; // no room: the caps alone
+  for (const char *line : kPadLegend) {
+    drawText(screen, screenW, screenH, line, left, y, scale,
+             line[std::strlen(line) - 1] == ':' ? 0xFFFFC040u : 0xFFB0B0B0u);
+    y += lineH;
+  }
+}
+
+void drawHighlight(const TKeyCap &k, std::uint32_t *screen, int screenW, int screenH) {
+  const int t = std::max(2, k.h / 16);
+  const std::uint32_t color = 0xFFFFC040u;
+  fillRect(screen, screenW, screenH, k.x - t, k.y - t, k.w + 2 * t, t, color);
+  fillRect(screen, screenW, screenH, k.x - t, k.y + k.h, k.w + 2 * t, t, color);
+  fillRect(screen, screenW, screenH, k.x - t, k.y, t, k.h, color);
+  fillRect(screen, screenW, screenH, k.x + k.w, k.y, t, k.h, color);
+}
+} // namespace
+
+void DrawKeyCaps(const TCapsLayout &layout, const std::vector<bool> &pressed, std::uint32_t *screen,
+                 const TPadMarks &pad) {
   const int screenW = layout.fit.screenW, screenH = layout.fit.screenH;
   for (std::size_t i = 0; i < layout.caps.size(); ++i) {
     const TKeyCap &k = layout.caps[i];
@@ -166,10 +217,15 @@ void DrawKeyCaps(const TCapsLayout &layout, const std::vector<bool> &pressed,
       drawText(screen, screenW, screenH, k.hint, k.x + (k.w - textWidth(k.hint, hintScale)) / 2,
                top + 16 * scale, hintScale, k.hold ? 0xFFFFC040u : 0xFFB0B0B0u);
   }
+  if (pad.highlight >= 0 && pad.highlight < static_cast<int>(layout.caps.size()))
+    drawHighlight(layout.caps[static_cast<std::size_t>(pad.highlight)], screen, screenW, screenH);
+  if (pad.legend)
+    drawPadLegend(layout, screen);
 }
 
 void ComposeScreen(const TCapsLayout &layout, const std::vector<bool> &pressed,
-                   const std::uint32_t *frame, std::vector<std::uint32_t> &screen) {
+                   const std::uint32_t *frame, std::vector<std::uint32_t> &screen,
+                   const TPadMarks &pad) {
   const TScreenFit &fit = layout.fit;
   screen.assign(static_cast<std::size_t>(fit.screenW) * fit.screenH, 0xFF000000u);
   if (fit.x >= 0 && fit.y >= 0 && fit.x + fit.w <= fit.screenW && fit.y + fit.h <= fit.screenH) {
@@ -177,5 +233,5 @@ void ComposeScreen(const TCapsLayout &layout, const std::vector<bool> &pressed,
     scaler.Prepare(fit);
     scaler.Scale(frame, pixelAt(screen.data(), fit.screenW, fit.x, fit.y), fit.screenW);
   }
-  DrawKeyCaps(layout, pressed, screen.data());
+  DrawKeyCaps(layout, pressed, screen.data(), pad);
 }

@@ -35,11 +35,20 @@ TCapsLayout LayOutKeyCaps(int frameW, int frameH, int screenW, int screenH, doub
 // The cap at screen pixel (x, y), or -1.
 int CapAt(const TCapsLayout &layout, int x, int y);
 
+// What a game controller adds to the caps: a highlighted cap (-1 none) and
+// the pad's buttons listed beside them.
+struct TPadMarks {
+  int highlight = -1;
+  bool legend = false;
+};
+
 // Draws the caps into a screen of layout.fit.screenW x screenH pixels
-// (0xAARRGGBB); pressed[i] lights cap i. Pixels outside the caps stay.
-void DrawKeyCaps(const TCapsLayout &layout, const std::vector<bool> &pressed,
-                 std::uint32_t *screen);
+// (0xAARRGGBB); pressed[i] lights cap i. Pixels outside the caps (and the
+// pad's list) stay.
+void DrawKeyCaps(const TCapsLayout &layout, const std::vector<bool> &pressed, std::uint32_t *screen,
+                 const TPadMarks &pad = {});
 
 // The whole screen: black, the frame scaled into its place, and the caps.
 void ComposeScreen(const TCapsLayout &layout, const std::vector<bool> &pressed,
-                   const std::uint32_t *frame, std::vector<std::uint32_t> &screen);
+                   const std::uint32_t *frame, std::vector<std::uint32_t> &screen,
+                   const TPadMarks &pad = {});

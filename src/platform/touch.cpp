@@ -128,3 +128,37 @@ void TTouchInput::KeyboardUsed(std::vector<TBackendEvent> &out) {
     changed = true;
   shown = false;
 }
+
+void TTouchInput::ShowCaps(bool show) {
+  if (show == shown)
+    return;
+  if (!show)
+    for (TFinger &f : fingers)
+      if (f.cap >= 0) {
+        pressed[static_cast<std::size_t>(f.cap)] = false;
+        f.cap = -2; // a key it holds goes up when it is lifted
+      }
+  shown = show;
+  changed = true;
+}
+
+void TTouchInput::SetHighlight(int cap) {
+  const int next = cap >= 0 && cap < static_cast<int>(caps.caps.size()) ? cap : -1;
+  if (next != highlight)
+    changed = true;
+  highlight = next;
+}
+
+void TTouchInput::LightCap(int cap, bool lit) {
+  if (cap < 0 || cap >= static_cast<int>(pressed.size()) ||
+      pressed[static_cast<std::size_t>(cap)] == lit)
+    return;
+  pressed[static_cast<std::size_t>(cap)] = lit;
+  changed = true;
+}
+
+void TTouchInput::SetPadLegend(bool shown) {
+  if (shown != padLegend)
+    changed = true;
+  padLegend = shown;
+}

@@ -35,6 +35,16 @@ public:
   // A real keyboard's key was typed: the caps go, and every finger with them.
   void KeyboardUsed(std::vector<TBackendEvent> &out);
 
+  // For a game controller: the caps shown or hidden, a highlighted cap
+  // (-1 none), a cap lit as pressed, and the pad's buttons shown beside the
+  // caps while a pad is plugged in.
+  void ShowCaps(bool show);
+  int Highlight() const { return highlight; }
+  void SetHighlight(int cap);
+  void LightCap(int cap, bool lit);
+  bool PadLegend() const { return padLegend; }
+  void SetPadLegend(bool shown);
+
 private:
   struct TFinger {
     long long id = 0;
@@ -49,6 +59,8 @@ private:
   std::vector<TFinger> fingers;
   bool shown = false;
   bool changed = true;
+  int highlight = -1;
+  bool padLegend = false;
 
   TFinger *find(long long id);
   void pointerAt(int x, int y, std::vector<TBackendEvent> &out) const;

@@ -267,6 +267,13 @@ TEST(Scripts, GoodLinesGiveTheirEventsInFrameOrder) {
       {"4 touchdown 2 10 -20\n5 touchmove 2 11 12\n6 touchup 2",
        {At(4, K::FingerDown, 2, 10, -20), At(5, K::FingerMove, 2, 11, 12), At(6, K::FingerUp, 2)},
        7},
+      {"1 padattach 3\n2 paddown 3 start\n2 padup 3 right\n4 padpress 3 y\n5 paddetach 3",
+       {At(1, K::PadAdded, 3), At(2, K::PadButtonDown, 3, 4), At(2, K::PadButtonUp, 3, 8),
+        At(4, K::PadButtonDown, 3, 3), At(5, K::PadButtonUp, 3, 3), At(5, K::PadRemoved, 3)},
+       6},
+      {"7 padstick 0 -32768 32767",
+       {At(7, K::PadAxis, 0, 0, -32768), At(7, K::PadAxis, 0, 1, 32767)},
+       8},
       {"# only a comment\n\n   \n10 end", {}, 10},
       {"", {}, 1},
   };
@@ -290,13 +297,14 @@ TEST(Scripts, GoodLinesGiveTheirEventsInFrameOrder) {
 
 TEST(Scripts, ABadLineGivesNoScriptAndIsNamed) {
   const char *const badLines[] = {
-      "keydown Q",   "-1 tap Q",           "1.5 tap Q",       "5",
-      "5 keydown",   "5 keydown QQ",       "5 keydown 256",   "5 keydown 00",
-      "5 keydown !", "5 tap Q W",          "5 buttondown 4",  "5 buttondown 0",
-      "5 buttonup",  "5 move 1",           "5 move 40000 0",  "5 click 1 -32769",
-      "5 wheel x",   "5 char 1e3",         "5 focuslost now", "5 end 6",
-      "5 jump",      "99999999999 tap Q",  "5 move 1 2 3",    "5 touchdown 1 2",
-      "5 touchup",   "5 touchmove -1 2 3",
+      "keydown Q",    "-1 tap Q",           "1.5 tap Q",       "5",
+      "5 keydown",    "5 keydown QQ",       "5 keydown 256",   "5 keydown 00",
+      "5 keydown !",  "5 tap Q W",          "5 buttondown 4",  "5 buttondown 0",
+      "5 buttonup",   "5 move 1",           "5 move 40000 0",  "5 click 1 -32769",
+      "5 wheel x",    "5 char 1e3",         "5 focuslost now", "5 end 6",
+      "5 jump",       "99999999999 tap Q",  "5 move 1 2 3",    "5 touchdown 1 2",
+      "5 touchup",    "5 touchmove -1 2 3", "5 padattach",     "5 paddown 1 z",
+      "5 padpress 1", "5 padup -1 a",       "5 padstick 1 2",  "5 padstick 0 0 32768",
   };
   for (const char *bad : badLines) {
     SCOPED_TRACE(bad);

@@ -31,6 +31,7 @@ void THeadlessBackend::Reset() {
   lastFrame.clear();
   hasScreen = false;
   touchInput = TTouchInput();
+  padInput = TGamepadInput(touchInput);
   screen.clear();
   presentHook = nullptr;
   outOfInputHook = nullptr;
@@ -54,11 +55,13 @@ void THeadlessBackend::SetScreen(int w, int h, double pixelsPerPoint, bool touch
   pointRatio = pixelsPerPoint;
   touchFirst = touchOnly;
   touchInput = TTouchInput();
+  padInput = TGamepadInput(touchInput);
 }
 
 bool THeadlessBackend::OpenWindow(int width, int height, bool full, int hz) {
   if (hasScreen)
     touchInput.SetScreen(width, height, screenW, screenH, pointRatio, touchFirst);
+  padInput.SetFrame(width, height);
   open = true;
   fullScreen = full;
   hertz = hz;
@@ -83,7 +86,9 @@ void THeadlessBackend::Present(const std::uint32_t *pixels, int width, int heigh
     shownLayout.fit = touchInput.Fit();
     if (!touchInput.CapsShown())
       shownLayout.caps.clear();
-    ComposeScreen(shownLayout, touchInput.Pressed(), pixels, screen);
+    const TPadMarks marks{touchInput.PadLegend() ? touchInput.Highlight() : -1,
+                          touchInput.PadLegend()};
+    ComposeScreen(shownLayout, touchInput.Pressed(), pixels, screen, marks);
   }
   if (presentHook)
     presentHook(pixels, width, height, record);
@@ -99,15 +104,27 @@ void THeadlessBackend::MovePointer(int x, int y) {
 
 void THeadlessBackend::PumpEvents(std::vector<TBackendEvent> &out) {
   ++ticks;
+  // The pads go on from wherever the pointer is, whoever moved it last.
+  auto padsSee = [&](std::size_t from) {
+    for (std::size_t i = from; i < out.size(); ++i)
+      if (out[i].kind == TEventKind::PointerMove)
+        padInput.PointerSeen(out[i].x, out[i].y);
+  };
+  std::size_t from = out.size();
   out.insert(out.end(), immediate.begin(), immediate.end());
   immediate.clear();
+  padsSee(from);
   if (script) {
     const std::int64_t now = frame();
-    while (nextEvent < script->events.size() && script->events[nextEvent].frame <= now)
+    while (nextEvent < script->events.size() && script->events[nextEvent].frame <= now) {
+      from = out.size();
       take(script->events[nextEvent++].event, out);
+      padsSee(from);
+    }
   }
   if (hasScreen)
     touchInput.Tick(Milliseconds(), out);
+  padInput.Tick(Milliseconds(), out);
   checkOutOfInput();
 }
 
@@ -124,6 +141,24 @@ void THeadlessBackend::SleepMilliseconds(std::uint32_t ms) {
 
 // Fingers go through the touch, as on a real screen; a key typed takes the caps away.
 void THeadlessBackend::take(const TBackendEvent &e, std::vector<TBackendEvent> &out) {
+  switch (e.kind) {
+  case TEventKind::PadAdded:
+    padInput.Attach(e.code);
+    return;
+  case TEventKind::PadRemoved:
+    padInput.Detach(e.code, out);
+    return;
+  case TEventKind::PadButtonDown:
+  case TEventKind::PadButtonUp:
+    padInput.Button(e.code, static_cast<TPadButton>(e.x), e.kind == TEventKind::PadButtonDown,
+                    Milliseconds(), out);
+    return;
+  case TEventKind::PadAxis:
+    padInput.Axis(e.code, e.x, e.y);
+    return;
+  default:
+    break;
+  }
   if (!hasScreen) {
     out.push_back(e);
     return;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/gamepad.h"
 #include "platform/touch.h"
 #include "script.h"
 
@@ -53,6 +54,7 @@ public:
   // The last presented frame as the screen shows it, caps and all.
   const std::vector<std::uint32_t> &lastScreen() const { return screen; }
   const TTouchInput &touch() const { return touchInput; }
+  const TGamepadInput &pad() const { return padInput; }
 
   bool windowOpen() const { return open; }
   bool windowFullScreen() const { return fullScreen; }
@@ -97,6 +99,7 @@ private:
   double pointRatio = 1;
   bool touchFirst = false;
   TTouchInput touchInput;
+  TGamepadInput padInput{touchInput};
   std::vector<std::uint32_t> screen;
   std::function<void(const std::uint32_t *, int, int, const TPresentRecord &)> presentHook;
   std::function<void()> outOfInputHook;

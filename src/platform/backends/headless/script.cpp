@@ -6,6 +6,8 @@
 #include <map>
 #include <sstream>
 
+#include "platform/gamepad.h"
+
 namespace {
 bool parseInt(const std::string &token, long long &out) {
   if (token.empty())
@@ -52,6 +54,15 @@ int KeyCodeFromName(const std::string &token) {
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   auto it = namedKeys().find(lower);
   return it == namedKeys().end() ? -1 : it->second;
+}
+
+int PadButtonFromName(const std::string &token) {
+  static const char *const names[] = {"a", "b", "x", "y", "start", "up", "down", "left", "right"};
+  static_assert(std::size(names) == kPadButtons);
+  for (std::size_t i = 0; i < std::size(names); ++i)
+    if (token == names[i])
+      return static_cast<int>(i);
+  return -1;
 }
 
 std::optional<TScript> ParseScript(const std::string &text, std::string *error) {
@@ -125,6 +136,27 @@ std::optional<TScript> ParseScript(const std::string &text, std::string *error) 
       if (!need(1) || !parseInt(w[2], a) || a < 0 || a > 1000)
         return fail("a finger expected");
       add(frame, TEventKind::FingerUp, static_cast<int>(a));
+    } else if (kind == "padattach" || kind == "paddetach") {
+      if (!need(1) || !parseInt(w[2], a) || a < 0 || a > 1000)
+        return fail("a pad expected");
+      add(frame, kind == "padattach" ? TEventKind::PadAdded : TEventKind::PadRemoved,
+          static_cast<int>(a));
+    } else if (kind == "paddown" || kind == "padup" || kind == "padpress") {
+      const int button = need(2) ? PadButtonFromName(w[3]) : -1;
+      if (!need(2) || !parseInt(w[2], a) || a < 0 || a > 1000 || button < 0)
+        return fail("a pad and a button expected");
+      if (kind != "padup")
+        add(frame, TEventKind::PadButtonDown, static_cast<int>(a), button);
+      if (kind != "paddown")
+        add(kind == "padpress" ? frame + 1 : frame, TEventKind::PadButtonUp, static_cast<int>(a),
+            button);
+    } else if (kind == "padstick") {
+      long long p = 0;
+      if (!need(3) || !parseInt(w[2], p) || p < 0 || p > 1000 || !parseInt(w[3], a) ||
+          !parseInt(w[4], b) || a < -32768 || a > 32767 || b < -32768 || b > 32767)
+        return fail("a pad, x and y expected");
+      add(frame, TEventKind::PadAxis, static_cast<int>(p), kPadAxisX, static_cast<int>(a));
+      add(frame, TEventKind::PadAxis, static_cast<int>(p), kPadAxisY, static_cast<int>(b));
     } else if (kind == "wheel" || kind == "char") {
       if (!need(1) || !parseInt(w[2], a) || a < -1000000 || a > 1000000)
         return fail("a number expected");

@@ -13,6 +13,10 @@
 //   click X Y                                    (move, button 1 down; up one frame later)
 //   move X Y | wheel UNITS | char CODE
 //   touchdown F X Y | touchmove F X Y | touchup F  (finger F on the screen's pixel X Y)
+//   padattach P | paddetach P                    (game controller P plugged in, pulled out)
+//   paddown P B | padup P B | padpress P B       (B: a b x y start up down left right;
+//                                                 padpress: down, and up one frame later)
+//   padstick P X Y                               (the left stick, -32768..32767 each way)
 //   focuslost | focusgained | close
 //   end                                          (the run ends at this frame)
 //
@@ -45,3 +49,5 @@ std::optional<TScript> ParseScript(const std::string &text, std::string *error =
 
 // The key code of a key token, or -1.
 int KeyCodeFromName(const std::string &token);
+// The pad button (a TPadButton) of a button token, or -1.
+int PadButtonFromName(const std::string &token);

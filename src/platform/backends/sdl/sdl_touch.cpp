@@ -68,7 +68,8 @@ void TSdlTouch::Draw(SDL_Renderer *renderer) {
   if (capsStale) {
     // See-through but for the caps.
     pixels.assign(static_cast<std::size_t>(outW) * outH, 0);
-    DrawKeyCaps(input.Caps(), input.Pressed(), pixels.data());
+    const TPadMarks marks{input.PadLegend() ? input.Highlight() : -1, input.PadLegend()};
+    DrawKeyCaps(input.Caps(), input.Pressed(), pixels.data(), marks);
     SDL_UpdateTexture(caps, nullptr, pixels.data(), outW * 4);
     capsStale = false;
   }

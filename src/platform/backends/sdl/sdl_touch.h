@@ -15,6 +15,7 @@ public:
   void SetScreen(int frameW, int frameH, int outW, int outH, double pixelsPerPoint);
   const TScreenFit &Fit() const { return input.Fit(); }
   bool CapsShown() const { return input.CapsShown(); }
+  TTouchInput &Keys() { return input; } // the caps a game controller works too
 
   // Takes SDL's touch and keyboard events; true when the event was touch,
   // or a mouse event SDL made from touch, which the game must not see twice.
