@@ -3,13 +3,23 @@
 // out, and the key caps worked by the d-pad and A.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "game/state.h"
+#include "platform/backends/headless/headless_backend.h"
 #include "platform/gamepad.h"
+#include "platform/input.h"
 #include "platform/key_caps.h"
 #include "platform/touch.h"
+#include "support/design_session.h"
+#include "support/file_bytes.h"
+#include "support/golden.h"
+#include "support/scratch_folder.h"
+#include "support/session.h"
 
 namespace {
 
@@ -278,3 +288,256 @@ TEST_F(Pad, AKeyHeldOnTheCapsGoesUpWhenTheCapsGoOrThePadIsPulledOut) {
 }
 
 } // namespace
+
+// ---- A whole game by pad alone on a handheld's screen
+
+namespace {
+
+// A script for pad 1 that knows where the pointer is: it starts at the
+// middle of the frame, where the game puts it, and moves by d-pad steps only.
+class TPadPlayer {
+public:
+  explicit TPadPlayer(std::int64_t from) : f(from) {}
+  std::string Script() const { return s.str(); }
+  std::int64_t Frame() const { return f; }
+  int X() const { return x; }
+  int Y() const { return y; }
+
+  void Line(const std::string &event) { s << f << ' ' << event << '\n'; }
+  void Wait(int frames) { f += frames; }
+  // One press and release of a button, a frame for itself.
+  void Press(const char *button) {
+    Line(std::string("paddown 1 ") + button);
+    Line(std::string("padup 1 ") + button);
+    Wait(1);
+  }
+  // A held button, and frames for the game to act on its release.
+  void Click(const char *button = "a", int heldFrames = 2) {
+    Line(std::string("paddown 1 ") + button);
+    Wait(heldFrames);
+    Line(std::string("padup 1 ") + button);
+    Wait(4);
+  }
+  // Steps onto a point strictly inside (left, right) x (top, bottom), as the
+  // game tests its places; false when no whole number of steps lands there.
+  bool StepInto(int left, int top, int right, int bottom) {
+    const int columns = stepsInto(x, left, right, 1024), rows = stepsInto(y, top, bottom, 768);
+    if (columns == kNone || rows == kNone)
+      return false;
+    for (int i = 0; i < std::abs(columns); ++i)
+      Press(columns > 0 ? "right" : "left");
+    for (int i = 0; i < std::abs(rows); ++i)
+      Press(rows > 0 ? "down" : "up");
+    x += columns * kPadStep;
+    y += rows * kPadStep;
+    return true;
+  }
+
+private:
+  static constexpr int kNone = 1 << 20;
+  // The fewest steps from at to a place strictly between low and high.
+  static int stepsInto(int at, int low, int high, int size) {
+    int best = kNone;
+    for (int n = -45; n <= 45; ++n) {
+      const int to = at + n * kPadStep;
+      if (to > low && to < high && to >= 0 && to < size && std::abs(n) < std::abs(best))
+        best = n;
+    }
+    return best;
+  }
+
+  std::ostringstream s;
+  std::int64_t f;
+  int x = 512, y = 384;
+};
+
+} // namespace
+
+namespace {
+
+// The places the game takes clicks in, strictly inside as it tests them.
+struct TBox {
+  int left, top, right, bottom;
+};
+constexpr TBox kEquipButton{3, 736, 53, 766};
+constexpr TBox kStructureButton{57, 736, 107, 766};
+constexpr TBox kSwapButton{111, 736, 161, 766};
+constexpr TBox kBattleButton{273, 736, 323, 766};
+TBox cell(int column, int row) {
+  return {5 + 25 * column, 5 + 25 * row, 31 + 25 * column, 31 + 25 * row};
+}
+TBox structurePicture(int n) {
+  return {25 * (n % 10), 25 * (n / 10), 25 * (n % 10) + 25, 25 * (n / 10) + 25};
+}
+TBox equipPicture(int n) {
+  return {20 * (n % 10), 20 * (n / 10), 20 * (n % 10) + 20, 20 * (n / 10) + 20};
+}
+
+// What the session's child saw on the way, a line for each check.
+std::string childChecks;
+
+void checkScreen(const char *golden) {
+  const ::testing::AssertionResult same = MatchesGolden(golden, Headless().lastScreen(), 1280, 800);
+  childChecks += std::string(golden) + ": " + (same ? "same" : same.message()) + "\n";
+}
+
+} // namespace
+
+// Frames a battle of the two ships takes to its end, with room to spare.
+constexpr int kBattleFrames = 1300;
+
+TEST(PadGame, AWholeGameByPadAloneOnAHandheldsScreen) {
+  TScratchFolder scratch("pad-game");
+  namespace fs = std::filesystem;
+  const fs::path art = scratch.path / "IronholdArt";
+  fs::create_directory(art);
+  for (const auto &file : fs::directory_iterator(DRAYVANE_ART_DIR))
+    if (file.path().extension() == ".png")
+      fs::copy_file(file.path(), art / file.path().filename());
+
+  TPadPlayer p(2);
+  p.Line("padattach 1");
+  p.Wait(2);
+  auto onto = [&](const TBox &b) {
+    if (!p.StepInto(b.left, b.top, b.right, b.bottom))
+      ADD_FAILURE() << "no d-pad steps from " << p.X() << "," << p.Y() << " into " << b.left << ","
+                    << b.top;
+  };
+  auto cap = [&](std::initializer_list<const char *> way) {
+    for (const char *toward : way)
+      p.Press(toward);
+    p.Click();
+  };
+  // The grid size on the caps: the highlight starts on 7.
+  p.Press("start");
+  cap({"down", "down"}); // 1
+  cap({"right"});        // 2
+  cap({"left"});         // 1
+  cap({"down"});         // 0
+  const std::int64_t capsShown = p.Frame();
+  p.Wait(2);
+  p.Press("start");
+
+  const auto place = [&](const TBox &button, const TBox &picture, const TBox &target,
+                         const char *opener = "a") {
+    onto(button);
+    p.Click(opener);
+    onto(picture);
+    p.Click();
+    onto(target);
+    p.Click();
+  };
+  const auto structure = [&](int n, int c, int r) {
+    place(kStructureButton, structurePicture(n), cell(c, r));
+  };
+  const auto equip = [&](int n, int c, int r) { place(kEquipButton, equipPicture(n), cell(c, r)); };
+  // The player's ship, as in the other whole games; B opens the structure
+  // palette once, as the right mouse button does.
+  structure(96, 1, 1);
+  structure(24, 2, 1);
+  place(kStructureButton, structurePicture(47), cell(1, 2), "b");
+  structure(2, 2, 2);
+  structure(37, 3, 1);
+  structure(99, 3, 2);
+  equip(13, 1, 1);
+  equip(55, 3, 2);
+  // A row of armour 5 from one choice: X (Space) keeps the item carried.
+  p.Press("x");
+  structure(5, 1, 3);
+  onto(cell(2, 3));
+  p.Click();
+  onto(cell(3, 3));
+  p.Click();
+  p.Press("x");
+  onto(kSwapButton);
+  p.Click();
+  structure(90, 0, 0);
+  structure(16, 1, 0);
+  structure(50, 2, 0);
+  equip(3, 0, 0);
+  onto(kSwapButton);
+  p.Click();
+  onto(cell(1, 1));
+  p.Wait(12); // the click marker runs out
+  const std::int64_t bothShips = p.Frame();
+  const int onCellX = p.X(), onCellY = p.Y();
+
+  // Q on the caps saves; the battle; 1 on the caps loads.
+  p.Press("start");
+  cap({"up", "up", "up", "right", "right"}); // from 0 to Q
+  const std::int64_t saved = p.Frame();
+  p.Wait(2);
+  p.Press("start");
+  onto(kBattleButton);
+  p.Click();
+  p.Wait(kBattleFrames);
+  p.Press("start");
+  cap({"left", "down", "down", "left", "left"}); // from Q to 1
+  p.Press("start");
+  onto(cell(1, 1));
+  p.Wait(12);
+  const std::int64_t loaded = p.Frame();
+
+  // Escape on the caps: a short press does nothing, a held one ends the game.
+  p.Press("start");
+  for (const char *toward : {"right", "right", "right", "up", "right"})
+    p.Press(toward); // from 1 to Esc
+  p.Click("a", 10);
+  const std::int64_t afterShortEscape = p.Frame() + 5;
+  p.Wait(10);
+  p.Line("paddown 1 a");
+  const std::int64_t escapeHeld = p.Frame();
+  p.Wait(60);
+  p.Line("end");
+
+  TSessionOptions options;
+  options.script = p.Script();
+  options.programFolder = scratch.path.string();
+  options.keepFrames = {bothShips, loaded};
+  options.beforeStart = [] { Headless().SetScreen(1280, 800, 1.0, false); };
+  childChecks.clear();
+  options.onPresent = [=](std::int64_t) {
+    const std::int64_t now = Headless().frame();
+
+    if (now == capsShown)
+      checkScreen("pad_caps_1280x800");
+    if (now == saved)
+      checkScreen("pad_caps_saved_1280x800");
+    if (now == bothShips || now == loaded)
+      childChecks += "pointer " + std::to_string(PointerX()) + "," + std::to_string(PointerY()) +
+                     " on cell " + std::to_string(game::hoverColumn) + "," +
+                     std::to_string(game::hoverRow) + "\n";
+    if (now == afterShortEscape)
+      childChecks += "still running after a short Escape\n";
+  };
+  options.atEnd = [] {
+    return childChecks + "battle result " + std::to_string(game::messageState) + "\n";
+  };
+  const TSessionResult result = RunSession(options);
+  ASSERT_TRUE(result.exited) << result.standardError;
+  EXPECT_EQ(result.exitStatus, 0) << "Escape held did not end the game: " << result.report;
+  ASSERT_FALSE(result.presents.empty());
+  const std::int64_t last = result.presents.back().frame;
+  EXPECT_GE(last, escapeHeld + 29) << "Escape counted before half a second";
+  EXPECT_LE(last, escapeHeld + 32);
+  const std::string onCell =
+      "pointer " + std::to_string(onCellX) + "," + std::to_string(onCellY) + " on cell 1,1\n";
+  for (const std::string &line : {std::string("pad_caps_1280x800: same\n"), onCell,
+                                  std::string("pad_caps_saved_1280x800: same\n"), onCell,
+                                  std::string("still running after a short Escape\n")})
+    EXPECT_NE(result.report.find(line), std::string::npos) << line << "in\n" << result.report;
+  // The message line says won (2) or lost (3).
+  EXPECT_TRUE(result.report.find("battle result 2\n") != std::string::npos ||
+              result.report.find("battle result 3\n") != std::string::npos)
+      << result.report;
+
+  EXPECT_TRUE(MatchesGolden("design_both_ships", result.frames.at(bothShips)));
+  const std::vector<std::uint32_t> &a = result.frames.at(bothShips), &b = result.frames.at(loaded);
+  // The message line (x 590 on, y 729 to 746) tells of the battle; the rest is as saved.
+  EXPECT_EQ(FirstDifferenceIn(a, b, 0, 0, 1024, 729), "");
+  EXPECT_EQ(FirstDifferenceIn(a, b, 0, 729, 590, 747), "");
+  EXPECT_EQ(FirstDifferenceIn(a, b, 0, 747, 1024, 768), "");
+  const drayvane_test::TBytes slot = drayvane_test::readFile(art / "saved1.sdx");
+  ASSERT_EQ(slot.size(), 2400012u) << "no save on the Q cap";
+  EXPECT_EQ(slot[2400004], 12) << "the columns saved";
+}
