@@ -234,9 +234,10 @@ TEST_F(Pad, StartShowsTheCapsWhereTheDpadMovesTheHighlightAndAPressesItsKey) {
     int to;
   };
   const TCase moves[] = {
-      {'7', B::Right, '8'}, {'8', B::Down, '5'},  {'5', B::Down, '2'}, {'2', B::Down, '0'},
-      {'0', B::Down, '0'},  {'9', B::Right, 'Q'}, {'Q', B::Left, '9'}, {'T', B::Right, 27},
-      {27, B::Down, 32},    {32, B::Down, 13},    {13, B::Up, 32},     {'7', B::Up, '7'},
+      {'7', B::Right, '8'}, {'8', B::Down, '5'}, {'5', B::Down, '2'},  {'2', B::Down, '0'},
+      {'0', B::Down, '0'},  {'3', B::Right, 32}, {'9', B::Right, 'Q'}, {'Q', B::Left, '9'},
+      {'T', B::Right, 27},  {27, B::Down, 32},   {32, B::Down, 13},    {13, B::Up, 32},
+      {'7', B::Up, '7'},
   };
   for (const TCase &m : moves) {
     SCOPED_TRACE(std::to_string(m.from) + " to " + std::to_string(m.to));

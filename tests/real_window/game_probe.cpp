@@ -3,15 +3,19 @@
 // ("presented N"), each event it takes ("took buttondown 1"), and when it
 // waits for an event ("waits for input", once until something else happens).
 // Asked with SIGUSR1 (where there is one), it also writes the next frame it
-// hands to the window.
+// hands to the window. With "pad" after the frame's path, it also plays
+// virtual game controllers fed from its standard input (see virtual_pad.h)
+// and reports the battle's message state as it changes ("message state N").
 #include <csignal>
 #include <cstdio>
 #include <string>
 
 #include "frame_request.h"
 #include "game/startup.h"
+#include "game/state.h"
 #include "platform/backends/sdl/sdl_backend.h"
 #include "platform/png_write.h"
+#include "virtual_pad.h"
 
 namespace {
 
@@ -20,6 +24,8 @@ std::string framePath;
 int framesWritten = 0;
 long long presents = 0;
 bool waitReported = false;
+bool withPads = false;
+int messageState = 0;
 
 void report(const char *format, auto... values) {
   if constexpr (sizeof...(values) == 0)
@@ -30,8 +36,17 @@ void report(const char *format, auto... values) {
   waitReported = false;
 }
 
+void reportLine(const char *line) {
+  report("%s", line);
+}
+
 void onFrame(const std::uint32_t *pixels, int width, int height) {
   report("presented %lld\n", ++presents);
+  if (withPads) {
+    FeedVirtualPads(reportLine);
+    if (game::messageState != messageState)
+      report("message state %d\n", messageState = game::messageState);
+  }
   if (frameWanted == 0)
     return;
   frameWanted = 0;
@@ -61,6 +76,8 @@ void onEvent(const TBackendEvent &e) {
 }
 
 void onWait() {
+  if (withPads)
+    FeedVirtualPads(reportLine);
   if (!waitReported)
     report("waits for input\n");
   waitReported = true;
@@ -70,10 +87,13 @@ void onWait() {
 
 int main(int argc, char **argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: game_probe FRAME.png\n");
+    std::fprintf(stderr, "usage: game_probe FRAME.png [pad]\n");
     return 2;
   }
   framePath = argv[1];
+  withPads = argc > 2 && std::string(argv[2]) == "pad";
+  if (withPads)
+    StartVirtualPads();
   WhenAFrameIsAsked([](int) { frameWanted = 1; });
   SetPresentObserver(onFrame);
   SetEventObserver(onEvent);

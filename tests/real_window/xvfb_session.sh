@@ -206,9 +206,10 @@ game_frames() {
 }
 
 # start_game GAME ARG...: the game running, its first frame presented, and
-# its window (the one the renderer uses) in $wid.
+# its window (the one the renderer uses) in $wid. Its standard input is
+# $game_input when set.
 start_game() {
-  "$@" >"$game_out" 2>"$work/game_err.txt" &
+  "$@" <"${game_input:-/dev/null}" >"$game_out" 2>"$work/game_err.txt" &
   probe_pid=$!
   game_mark=0
   game_says 'presented 1' 60
