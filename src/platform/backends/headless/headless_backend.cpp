@@ -33,6 +33,7 @@ void THeadlessBackend::Reset() {
   touchInput = TTouchInput();
   padInput = TGamepadInput(touchInput);
   screen.clear();
+  shown = {};
   presentHook = nullptr;
   outOfInputHook = nullptr;
 }
@@ -82,19 +83,27 @@ void THeadlessBackend::Present(const std::uint32_t *pixels, int width, int heigh
   presentLog.push_back(record);
   lastFrame.assign(pixels, pixels + static_cast<std::size_t>(width) * height);
   if (hasScreen) {
-    TCapsLayout shownLayout = touchInput.Caps();
-    shownLayout.fit = touchInput.Fit();
+    // The screen is composed only when asked for: most presents are never looked at.
+    shown.layout = touchInput.Caps();
+    shown.layout.fit = touchInput.Fit();
     if (!touchInput.CapsShown())
-      shownLayout.caps.clear();
-    const TPadMarks marks{touchInput.PadLegend() ? touchInput.Highlight() : -1,
-                          touchInput.PadLegend()};
-    ComposeScreen(shownLayout, touchInput.Pressed(), pixels, screen, marks);
+      shown.layout.caps.clear();
+    shown.pressed = touchInput.Pressed();
+    shown.marks = {touchInput.PadLegend() ? touchInput.Highlight() : -1, touchInput.PadLegend()};
+    shown.stale = true;
   }
   if (presentHook)
     presentHook(pixels, width, height, record);
   // A present ends the frame: game time moves to the start of the next one.
   ticks = (ticks / kPollsPerFrame + 1) * kPollsPerFrame;
   checkOutOfInput();
+}
+
+const std::vector<std::uint32_t> &THeadlessBackend::lastScreen() {
+  if (shown.stale)
+    ComposeScreen(shown.layout, shown.pressed, lastFrame.data(), screen, shown.marks);
+  shown.stale = false;
+  return screen;
 }
 
 void THeadlessBackend::MovePointer(int x, int y) {

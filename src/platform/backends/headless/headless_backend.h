@@ -52,7 +52,7 @@ public:
   // the screen is the frame.
   void SetScreen(int screenW, int screenH, double pixelsPerPoint, bool touchFirst);
   // The last presented frame as the screen shows it, caps and all.
-  const std::vector<std::uint32_t> &lastScreen() const { return screen; }
+  const std::vector<std::uint32_t> &lastScreen();
   const TTouchInput &touch() const { return touchInput; }
   const TGamepadInput &pad() const { return padInput; }
 
@@ -101,6 +101,12 @@ private:
   TTouchInput touchInput;
   TGamepadInput padInput{touchInput};
   std::vector<std::uint32_t> screen;
+  struct {
+    TCapsLayout layout;
+    std::vector<bool> pressed;
+    TPadMarks marks;
+    bool stale = false;
+  } shown; // what the last present showed around the frame
   std::function<void(const std::uint32_t *, int, int, const TPresentRecord &)> presentHook;
   std::function<void()> outOfInputHook;
 };
