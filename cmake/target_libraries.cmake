@@ -59,15 +59,18 @@ drayvane_source_tree(libpng1.6 png_tree)
 target_include_directories(png_static INTERFACE ${png_tree} ${CMAKE_BINARY_DIR}/libraries/libpng1.6)
 add_library(PNG::PNG ALIAS png_static)
 
-# SDL2: video, events, rendering and game controllers; no sound or sensors.
+# SDL2: video, events, rendering and game controllers (HIDAPI reads many
+# pads directly, and carries the virtual pads the tests attach); no sound or
+# sensors.
 set(SDL_SHARED OFF CACHE BOOL "" FORCE)
 set(SDL_JOYSTICK ON CACHE BOOL "" FORCE)
+set(SDL_HIDAPI ON CACHE BOOL "" FORCE)
 set(SDL_STATIC ON CACHE BOOL "" FORCE)
 set(SDL_TEST OFF CACHE BOOL "" FORCE)
 set(SDL2_DISABLE_SDL2MAIN ON CACHE BOOL "" FORCE)
 set(SDL2_DISABLE_INSTALL ON CACHE BOOL "" FORCE)
 set(SDL2_DISABLE_UNINSTALL ON CACHE BOOL "" FORCE)
-foreach(unused AUDIO HAPTIC HIDAPI POWER SENSOR)
+foreach(unused AUDIO HAPTIC POWER SENSOR)
   set(SDL_${unused} OFF CACHE BOOL "" FORCE)
 endforeach()
 drayvane_library_from_sources(libsdl2)
