@@ -240,6 +240,7 @@ public:
     if (window != nullptr)
       SDL_DestroyWindow(window);
     window = nullptr;
+    gamepad.SetWindow(nullptr, fit, 1, 1);
     if (arrow != nullptr)
       SDL_FreeCursor(arrow);
     arrow = nullptr;
@@ -311,17 +312,11 @@ public:
     const std::size_t first = out.size();
     while (SDL_PollEvent(&event) != 0) {
       const std::size_t from = out.size();
-      if (gamepad.Translate(event, out))
-        followPad(out, from);
-      else if (!touch.Translate(event, out))
+      if (!gamepad.Translate(event, out) && !touch.Translate(event, out))
         translate(event, out);
-      for (std::size_t i = from; i < out.size(); ++i)
-        if (out[i].kind == TEventKind::PointerMove)
-          gamepad.PointerSeen(out[i].x, out[i].y);
+      gamepad.Saw(out, from);
     }
-    const std::size_t padFrom = out.size();
     gamepad.Tick(out);
-    followPad(out, padFrom);
     if (touch.Tick(out)) {
       refit(); // the caps came or went, or one of them changed
       redrawDue = true;
@@ -362,14 +357,8 @@ private:
   SDL_Cursor *arrow = nullptr;
   int frameW = 0, frameH = 0;
   TScreenFit fit;
-  TSdlTouch touch;                   // fingers, and the key caps beside the frame
-  TSdlGamepad gamepad{touch.Keys()}; // game controllers
-  // The last place the pointer was moved to for a pad: window units, and
-  // the frame pixel it stands for, which its echo from SDL reports exactly.
-  struct {
-    bool pending = false;
-    int windowX = 0, windowY = 0, frameX = 0, frameY = 0;
-  } padWarp;
+  TSdlTouch touch;                               // fingers, and the key caps beside the frame
+  TSdlGamepad gamepad{touch.Keys()};             // game controllers
   double pixelsPerUnitX = 1, pixelsPerUnitY = 1; // output pixels per window unit
   int rendererRows = 0;                          // the output's height as the renderer counts it
   TFrameScaler scaler;
@@ -407,23 +396,6 @@ private:
                     static_cast<int>(SDL_WINDOWPOS_CENTERED), whole * frameW, whole * frameH};
   }
 
-  // The system's pointer goes where a pad moved the game's, so that it stays
-  // in view and the mouse goes on from there.
-  void followPad(const std::vector<TBackendEvent> &out, std::size_t from) {
-    for (std::size_t i = out.size(); i-- > from;)
-      if (out[i].kind == TEventKind::PointerMove) {
-        if (window == nullptr)
-          return;
-        padWarp.pending = true;
-        padWarp.frameX = out[i].x;
-        padWarp.frameY = out[i].y;
-        padWarp.windowX = static_cast<int>(fit.ScreenX(out[i].x) / pixelsPerUnitX);
-        padWarp.windowY = static_cast<int>(fit.ScreenY(out[i].y) / pixelsPerUnitY);
-        SDL_WarpMouseInWindow(window, padWarp.windowX, padWarp.windowY);
-        return;
-      }
-  }
-
   // The frame's place in the window as it is now; the texture holds the
   // scaled frame at its final size.
   void refit() {
@@ -444,6 +416,7 @@ private:
     pixelsPerUnitY = unitsH > 0 ? static_cast<double>(outH) / unitsH : 1;
     touch.SetScreen(frameW, frameH, outW, outH, pixelsPerUnitX);
     TScreenFit next = touch.Fit();
+    gamepad.SetWindow(window, next, pixelsPerUnitX, pixelsPerUnitY);
     if (texture != nullptr && next.w == fit.w && next.h == fit.h && next.x == fit.x &&
         next.y == fit.y && next.screenW == fit.screenW && next.screenH == fit.screenH)
       return;
@@ -701,15 +674,6 @@ private:
       return;
     }
     case SDL_MOUSEMOTION:
-      if (padWarp.pending && event.motion.x == padWarp.windowX &&
-          event.motion.y == padWarp.windowY) {
-        // The pad's own move come back: the very pixel, which a reduced
-        // frame may not give back from the screen's place.
-        padWarp.pending = false;
-        emit(out, TEventKind::PointerMove, 0, padWarp.frameX, padWarp.frameY);
-        return;
-      }
-      padWarp.pending = false;
       // Frame pixels; in the bars they run past the frame.
       emit(out, TEventKind::PointerMove, 0,
            clampToInt16(fit.FrameX(static_cast<int>(event.motion.x * pixelsPerUnitX))),

@@ -40,8 +40,65 @@ void TSdlGamepad::Start() {
   started = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
 }
 
+void TSdlGamepad::SetWindow(SDL_Window *w, const TScreenFit &f, double pixelsPerUnitX,
+                            double pixelsPerUnitY) {
+  window = w;
+  fit = f;
+  unitsX = pixelsPerUnitX > 0 ? 1 / pixelsPerUnitX : 1;
+  unitsY = pixelsPerUnitY > 0 ? 1 / pixelsPerUnitY : 1;
+}
+
+// The system's pointer goes where a pad moved the game's, so that it stays
+// in view and the mouse goes on from there.
+void TSdlGamepad::follow(const std::vector<TBackendEvent> &out, std::size_t from) {
+  for (std::size_t i = out.size(); i-- > from;)
+    if (out[i].kind == TEventKind::PointerMove) {
+      if (window == nullptr)
+        return;
+      warped = true;
+      frameX = out[i].x;
+      frameY = out[i].y;
+      warpX = static_cast<int>(fit.ScreenX(frameX) * unitsX);
+      warpY = static_cast<int>(fit.ScreenY(frameY) * unitsY);
+      SDL_WarpMouseInWindow(window, warpX, warpY);
+      return;
+    }
+}
+
+void TSdlGamepad::Saw(const std::vector<TBackendEvent> &out, std::size_t from) {
+  for (std::size_t i = from; i < out.size(); ++i)
+    if (out[i].kind == TEventKind::PointerMove)
+      input.PointerSeen(out[i].x, out[i].y);
+}
+
+void TSdlGamepad::Tick(std::vector<TBackendEvent> &out) {
+  const std::size_t from = out.size();
+  input.Tick(SDL_GetTicks(), out);
+  follow(out, from);
+}
+
 bool TSdlGamepad::Translate(const SDL_Event &event, std::vector<TBackendEvent> &out) {
+  const std::size_t from = out.size();
+  const bool taken = take(event, out);
+  if (event.type != SDL_MOUSEMOTION) // an echo goes nowhere new
+    follow(out, from);
+  return taken;
+}
+
+bool TSdlGamepad::take(const SDL_Event &event, std::vector<TBackendEvent> &out) {
   switch (event.type) {
+  case SDL_MOUSEMOTION: {
+    const bool echo = warped && event.motion.x == warpX && event.motion.y == warpY;
+    warped = false;
+    if (!echo)
+      return false;
+    TBackendEvent e;
+    e.kind = TEventKind::PointerMove;
+    e.x = frameX;
+    e.y = frameY;
+    out.push_back(e);
+    return true;
+  }
   case SDL_CONTROLLERDEVICEADDED: {
     // which: the device's index; from here on it goes by its instance id.
     SDL_GameController *pad = SDL_GameControllerOpen(event.cdevice.which);
@@ -84,8 +141,4 @@ bool TSdlGamepad::Translate(const SDL_Event &event, std::vector<TBackendEvent> &
   default:
     return false;
   }
-}
-
-void TSdlGamepad::Tick(std::vector<TBackendEvent> &out) {
-  input.Tick(SDL_GetTicks(), out);
 }
