@@ -100,7 +100,7 @@ async function firstPromptTimes(browser, url, runs) {
       const downloaded = Math.max(...files.map((e) => e.responseEnd));
       const mark = (name) => {
         const found = performance.getEntriesByName(name);
-        return found.length ? found[0].startTime : NaN;
+        return found.length ? found[0].startTime : null;
       };
       return { total: window.firstPromptAt, downloaded, ready: window.runtimeReadyAt,
         main: mark('drayvane-main'), firstFrame: mark('drayvane-first-frame') };
@@ -279,14 +279,15 @@ try {
     `(10 fresh contexts, ${Math.min(...times).toFixed(0)} to ${Math.max(...times).toFixed(0)} ms)`);
   const downloaded = median(loads.map((l) => l.downloaded));
   const ready = median(loads.map((l) => l.ready));
-  const main = median(loads.map((l) => l.main));
-  const firstFrame = median(loads.map((l) => l.firstFrame));
+  // A build without the marks (an older one) has no steps to show.
+  const step = (name) => (loads.every((l) => l[name] !== null)
+    ? `${median(loads.map((l) => l[name])).toFixed(0)} ms` : 'an unmarked time');
   console.log(`  medians from navigation: the page's files downloaded at ${downloaded.toFixed(0)} ms, ` +
     `the game's code compiled and instantiated at ${ready.toFixed(0)} ms (compiling overlaps ` +
     `the download), then start-up and the first frame: ${(median(times) - ready).toFixed(0)} ms`);
   console.log(`  start-up in steps (medians from navigation): the game's main begins at ` +
-    `${main.toFixed(0)} ms (art unpacked, saved designs read back), its first frame is ` +
-    `drawn at ${firstFrame.toFixed(0)} ms (display, pictures, grids, the prompt), ` +
+    `${step('main')} (art unpacked, saved designs read back), its first frame is ` +
+    `drawn at ${step('firstFrame')} (display, pictures, grids, the prompt), ` +
     `and seen on the canvas at ${median(times).toFixed(0)} ms`);
   const native = nativeDesignFrameMs();
   const { work, cpuShare } = await designScreenFigures(chromium.browser, server.url);
