@@ -45,7 +45,9 @@ TEST_P(ArtPng, DecodesToThePaintedPixelsInTheSmallestPacking) {
     if (colour != 0)
       picture.set(i % c.width, i / c.width, rgb(colour, 255 - colour, colour * 3 % 256));
   }
-  const fs::path folder = fs::path(::testing::TempDir()) / "art_png_test";
+  // A folder of each case's own: the cases may run side by side.
+  const fs::path folder =
+      fs::path(::testing::TempDir()) / ("art_png_test_" + std::to_string(c.colours + 1));
   fs::create_directories(folder);
   const fs::path file = folder / "picture.png";
   writePng(picture, file);
