@@ -42,6 +42,9 @@ function transferSize() {
   console.log(`transfer size: ${plain} bytes (${(plain / 1048576).toFixed(2)} MiB), ` +
     `${gzipped} gzipped (${(gzipped / 1048576).toFixed(2)} MiB)`);
   console.log(rows.join('\n'));
+  const limit = 300 * 1024;
+  console.log(`  the whole site gzipped: ${(gzipped / 1024).toFixed(1)} KiB of the ` +
+    `${limit / 1024} KiB allowed (${gzipped <= limit ? 'within' : 'OVER'})`);
 }
 
 // 2. Navigation to the first prompt on the canvas: the page compares every
@@ -95,7 +98,12 @@ async function firstPromptTimes(browser, url, runs) {
       const files = performance.getEntriesByType('resource')
         .filter((e) => /index\.(js|wasm|data)$/.test(e.name));
       const downloaded = Math.max(...files.map((e) => e.responseEnd));
-      return { total: window.firstPromptAt, downloaded, ready: window.runtimeReadyAt };
+      const mark = (name) => {
+        const found = performance.getEntriesByName(name);
+        return found.length ? found[0].startTime : null;
+      };
+      return { total: window.firstPromptAt, downloaded, ready: window.runtimeReadyAt,
+        main: mark('drayvane-main'), firstFrame: mark('drayvane-first-frame') };
     }));
     await context.close();
   }
@@ -271,9 +279,16 @@ try {
     `(10 fresh contexts, ${Math.min(...times).toFixed(0)} to ${Math.max(...times).toFixed(0)} ms)`);
   const downloaded = median(loads.map((l) => l.downloaded));
   const ready = median(loads.map((l) => l.ready));
+  // A build without the marks (an older one) has no steps to show.
+  const step = (name) => (loads.every((l) => l[name] !== null)
+    ? `${median(loads.map((l) => l[name])).toFixed(0)} ms` : 'an unmarked time');
   console.log(`  medians from navigation: the page's files downloaded at ${downloaded.toFixed(0)} ms, ` +
     `the game's code compiled and instantiated at ${ready.toFixed(0)} ms (compiling overlaps ` +
     `the download), then start-up and the first frame: ${(median(times) - ready).toFixed(0)} ms`);
+  console.log(`  start-up in steps (medians from navigation): the game's main begins at ` +
+    `${step('main')} (art unpacked, saved designs read back), its first frame is ` +
+    `drawn at ${step('firstFrame')} (display, pictures, grids, the prompt), ` +
+    `and seen on the canvas at ${median(times).toFixed(0)} ms`);
   const native = nativeDesignFrameMs();
   const { work, cpuShare } = await designScreenFigures(chromium.browser, server.url);
   const browserMs = median(work);

@@ -19,18 +19,27 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${DRAYVANE_NODE} --no-experimental-fetch)
 
 include(${CMAKE_CURRENT_LIST_DIR}/web_libraries.cmake)
 set(DRAYVANE_SOURCES ${PROJECT_SOURCE_DIR}/build/sources)
-drayvane_build_library(zlib ${CMAKE_CURRENT_LIST_DIR}/zlib -DZLIB_SOURCE_DIR=${DRAYVANE_SOURCES}/zlib)
-drayvane_build_library(libpng ${DRAYVANE_SOURCES}/libpng1.6
-  -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DPNG_HARDWARE_OPTIMIZATIONS=OFF
+# Every byte of the libraries is sent to every player, and none of them runs
+# in the game's frame loop: built for size.
+set(DRAYVANE_WEB_LIBRARY_FLAGS "-DCMAKE_C_FLAGS_RELEASE=-Oz -DNDEBUG")
+drayvane_build_library(zlib ${CMAKE_CURRENT_LIST_DIR}/zlib -DZLIB_SOURCE_DIR=${DRAYVANE_SOURCES}/zlib
+  ${DRAYVANE_WEB_LIBRARY_FLAGS})
+drayvane_build_library(libpng ${DRAYVANE_SOURCES}/libpng1.6 ${DRAYVANE_WEB_LIBRARY_FLAGS}
+  -DDFA_XTRA=${CMAKE_CURRENT_LIST_DIR}/libpng_web.dfa -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DPNG_HARDWARE_OPTIMIZATIONS=OFF
   -DZLIB_ROOT=${DRAYVANE_LIBRARY_PREFIX} -Dld-version-script=OFF)
 # Only what the game uses: video with its renderers, events and the clock;
-# its configure checks answered from the recorded results.
-drayvane_build_library(sdl2 ${DRAYVANE_SOURCES}/libsdl2
+# its configure checks answered from the recorded results. Lean: the game
+# hands SDL whole frames in the screen's own format for WebGL to draw, so
+# SDL's software renderer, its surface converters, run-length and YUV code
+# stay out (a browser without WebGL cannot show the game).
+drayvane_build_library(sdl2 ${DRAYVANE_SOURCES}/libsdl2 ${DRAYVANE_WEB_LIBRARY_FLAGS}
+  -DCMAKE_C_FLAGS=-DSDL_LEAN_AND_MEAN=1
   -C ${CMAKE_CURRENT_LIST_DIR}/sdl2_web_checks.cmake
   -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON
   -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF -DSDL_AUDIO=OFF -DSDL_JOYSTICK=ON -DSDL_HAPTIC=OFF
   -DSDL_HIDAPI=OFF -DSDL_POWER=OFF -DSDL_SENSOR=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF
-  -DSDL_FILESYSTEM=OFF -DSDL_FILE=OFF -DSDL_LOADSO=OFF -DSDL_ATOMIC=OFF -DSDL_CPUINFO=OFF)
+  -DSDL_FILESYSTEM=OFF -DSDL_FILE=OFF -DSDL_LOADSO=OFF -DSDL_ATOMIC=OFF -DSDL_CPUINFO=OFF
+  -DSDL_OFFSCREEN=OFF -DSDL_DUMMYVIDEO=OFF)
 
 list(APPEND CMAKE_FIND_ROOT_PATH ${DRAYVANE_LIBRARY_PREFIX})
 list(APPEND CMAKE_PREFIX_PATH ${DRAYVANE_LIBRARY_PREFIX})
@@ -43,6 +52,10 @@ function(drayvane_web_tool target)
   target_link_options(${target} PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1)
 endfunction()
 
+# Functions of the libraries, by name, that never wait for the page.
+set(DRAYVANE_WEB_NEVER_WAITS
+  "'SDL*','Emscripten_*','GLES2_*','png_*','inflate*'")
+
 # The game as a folder of static files any web server can serve: the page,
 # its script, the game's script and module, and the art beside them.
 set(DRAYVANE_SITE_DIR ${CMAKE_BINARY_DIR}/site)
@@ -52,13 +65,24 @@ function(drayvane_web_page target)
     OUTPUT_NAME index SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${DRAYVANE_SITE_DIR})
   target_link_options(${target} PRIVATE
     # The game's loops stay as they are: the module unwinds and resumes them
-    # around every turn it gives the page.
+    # around every turn it gives the page. Only the game's own code waits
+    # for the page (the system file's turns and the browser's storage): the
+    # libraries never call back into it, nor SDL into its own delays, which
+    # the backend turns off, so none of their functions carry the unwinding.
     -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=131072
+    "-sASYNCIFY_REMOVE=[${DRAYVANE_WEB_NEVER_WAITS}]"
     -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sENVIRONMENT=web
     "SHELL:--pre-js ${module_js}"
     "SHELL:--preload-file ${DRAYVANE_ART_DIR}@/game/IronholdArt"
     "SHELL:--exclude-file *.sdx")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${module_js})
+  # The page's scripts with short local names: the game's script after every
+  # link, the page's own as they are copied.
+  set(shrink ${CMAKE_COMMAND} -E env NODE_PATH=${DRAYVANE_NODE_PATH} ${DRAYVANE_NODE}
+      ${PROJECT_SOURCE_DIR}/tools/shrink_script/shrink_script.cjs
+      ${EMSCRIPTEN_ROOT_PATH}/third_party/terser/terser.js)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${shrink} ${DRAYVANE_SITE_DIR}/index.js VERBATIM)
   # The page, the licence and the notices of the libraries built in, copied
   # beside the game whenever they change.
   set(sources ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_SOURCE_DIR}/web/page.js
@@ -78,7 +102,8 @@ function(drayvane_web_page target)
   add_custom_command(OUTPUT ${copies}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${DRAYVANE_SITE_DIR}/licenses
     ${commands}
-    DEPENDS ${sources}
+    COMMAND ${shrink} ${DRAYVANE_SITE_DIR}/page.js ${DRAYVANE_SITE_DIR}/touch.js
+    DEPENDS ${sources} ${PROJECT_SOURCE_DIR}/tools/shrink_script/shrink_script.cjs
     VERBATIM)
   add_custom_target(${target}_page DEPENDS ${copies})
   add_dependencies(${target} ${target}_page)

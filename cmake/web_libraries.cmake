@@ -2,7 +2,7 @@
 # unpacked Debian sources in build/sources/ with the build's own toolchain.
 # Each is configured, built and installed once into one prefix at configure
 # time, and built again when what it is made from changes: its recipes (this
-# file, its CMakeLists.txt, a recorded checks file), the version of its
+# file, its CMakeLists.txt, a recorded checks or settings file), the version of its
 # sources, its arguments, or a library built before it.
 
 set(DRAYVANE_LIBRARY_PREFIX ${CMAKE_BINARY_DIR}/libraries/prefix)
@@ -23,8 +23,14 @@ function(drayvane_build_library name source_dir)
   set(made_from ${CMAKE_CURRENT_FUNCTION_LIST_FILE} ${source_dir}/CMakeLists.txt)
   set(folders ${source_dir})
   foreach(arg IN LISTS ARGN)
-    if(arg MATCHES "^-D[^=]+=(.+)$" AND IS_DIRECTORY "${CMAKE_MATCH_1}")
-      list(APPEND folders ${CMAKE_MATCH_1})
+    set(value "")
+    if(arg MATCHES "^-D[^=]+=(.+)$")
+      set(value "${CMAKE_MATCH_1}")
+    endif()
+    if(value AND IS_DIRECTORY "${value}")
+      list(APPEND folders ${value})
+    elseif(value AND EXISTS "${value}")
+      list(APPEND made_from ${value}) # a settings file
     elseif(NOT arg MATCHES "^-" AND EXISTS "${arg}" AND NOT IS_DIRECTORY "${arg}")
       list(APPEND made_from ${arg}) # a -C checks file
     endif()

@@ -19,8 +19,8 @@ bool WriteRgbPng(const std::string &fileName, int width, int height,
   std::FILE *file = OpenFileForWriting(fileName);
   if (file == nullptr)
     return false;
+  // The write frees what it allocated in image itself, also on failure.
   const bool written = png_image_write_to_stdio(&image, file, 0, rgb.data(), 0, nullptr) != 0;
-  png_image_free(&image);
   if (!written || std::fflush(file) != 0) {
     CloseAndDiscard(file, fileName); // no half-written picture stays
     return false;

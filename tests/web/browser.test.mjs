@@ -369,3 +369,52 @@ test('a save the browser\'s storage refuses leaves the saved design as it was', 
   assert.deepEqual([...first.errors, ...refusing.errors, ...later.errors], []);
   await later.page.close();
 });
+
+test('an unchanged screen is neither uploaded nor drawn again while the game runs on', async () => {
+  const { page, errors } = await openGame({
+    beforeLoad: () => {
+      // Every picture handed to WebGL and every draw, whichever context.
+      window.glCalls = { uploads: 0, draws: 0 };
+      for (const context of [window.WebGLRenderingContext, window.WebGL2RenderingContext]) {
+        if (!context)
+          continue;
+        for (const [name, kind] of [['texImage2D', 'uploads'], ['texSubImage2D', 'uploads'],
+          ['drawArrays', 'draws'], ['drawElements', 'draws']]) {
+          const call = context.prototype[name];
+          context.prototype[name] = function () {
+            window.glCalls[kind] += 1;
+            return call.apply(this, arguments);
+          };
+        }
+      }
+    },
+  });
+  await typeGridSize(page);
+  await page.mouse.move(...place.cell(4, 4));
+  await stillPicture(page);
+  // The game's own frames, counted as it hands each one over.
+  const counts = () => page.evaluate(() => ({ ...window.glCalls, frames: window.gameFrames }));
+  await page.evaluate(() => {
+    window.gameFrames = 0;
+    const turns = Module.drayvaneTurns;
+    const note = turns.noteFrameWork;
+    turns.noteFrameWork = function (ms) {
+      window.gameFrames += 1;
+      return note.call(this, ms);
+    };
+  });
+  const before = await counts();
+  await frames(page, 40);
+  const idle = await counts();
+  assert.ok(idle.frames - before.frames >= 20, `the game ran ${idle.frames - before.frames} frames`);
+  assert.deepEqual([idle.uploads - before.uploads, idle.draws - before.draws], [0, 0],
+    'uploads and draws of an unchanged screen');
+
+  // A changed screen (a gun placed) is uploaded and drawn at once.
+  await placeStructure(page, 96, 1, 1);
+  await page.waitForFunction((seen) => window.glCalls.uploads > seen.uploads &&
+    window.glCalls.draws > seen.draws, { timeout: 30000 }, idle)
+    .catch(() => assert.fail('a changed screen was never uploaded and drawn'));
+  assert.deepEqual(errors, []);
+  await page.close();
+});

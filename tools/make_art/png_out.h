@@ -5,7 +5,8 @@
 
 #include "canvas.h"
 
-// Writes picture as an 8-bit RGB PNG at path (clear pixels as pure black).
+// Writes picture as a PNG at path (clear pixels as pure black): indices into
+// a palette when it has at most 256 colours, else 8-bit RGB.
 // The bytes go to a temporary file in the same folder first, which is then
 // renamed over path, so a reader never sees half a picture and no other file
 // of the folder is touched. Throws std::runtime_error on failure.

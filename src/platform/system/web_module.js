@@ -83,6 +83,8 @@ Module['drayvaneTurns'] = {
   lastFrame: undefined,
   frameWork: [],
   nextFrame: async function () {
+    if (this.lastFrame === undefined && typeof performance === 'object')
+      performance.mark('drayvane-first-frame'); // for the page's figures
     var gap = 1000 / 60 - 2; // the browser's frame times wobble a little
     for (;;) {
       var time = await new Promise(function (resolve) { requestAnimationFrame(resolve); });
@@ -107,6 +109,8 @@ Module['drayvaneTurns'] = {
 };
 
 Module['onRuntimeInitialized'] = function () {
+  if (typeof performance === 'object')
+    performance.mark('drayvane-main'); // the game's start-up begins
   // The page's icon: the crossed swords of the art.
   try {
     var png = FS.readFile('/game/IronholdArt/swords.png');
