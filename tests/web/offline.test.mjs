@@ -229,10 +229,14 @@ test('a new build is taken whole, once no page of the old build is open, and nev
     serveBuild(second);
     page = await visit(browser, server.url);
     assert.equal(await builds(page), whole('A'), 'the visit that finds build B on the server');
-    // Build B stored whole meanwhile, waiting for build A's pages to go.
+    // Build B stored whole meanwhile, waiting for build A's pages to go
+    // (or, wrongly, in charge already).
+    await page.evaluate(async () => {
+      window.firstWorker = (await navigator.serviceWorker.getRegistration()).active;
+    });
     await page.waitForFunction(async () => {
       const registration = await navigator.serviceWorker.getRegistration();
-      return registration?.waiting?.state === 'installed';
+      return registration.waiting?.state === 'installed' || registration.active !== window.firstWorker;
     }, { timeout: 60000, polling: 200 }).catch(() => assert.fail('build B was never stored'));
     await page.reload({ waitUntil: 'domcontentloaded' });
     await waitForPicture(page, golden('setup_columns_tens'));
