@@ -1,8 +1,10 @@
 // The designs panel: a slot's file saved out of the browser, and a file the
 // player picks stored as a slot's file, as a desktop player copies files in
 // and out of the art folder. It sits beside "Play again" once the game has
-// ended, so it never draws over the game. A file is taken only when the game
-// would load it: a slot file's exact length and a trailer the game makes.
+// ended, and while the game runs only in a band the frame leaves free beside
+// it (a wide window, until the screen is touched), so it never draws over the game or its key
+// caps. A file is taken only when the game would load it: a slot file's
+// exact length and a trailer the game makes.
 'use strict';
 (function () {
   const message = document.getElementById('message');
@@ -11,6 +13,8 @@
   // the ship shown (0 or 1), the grid's columns (0 to 39) and rows (0 to 24).
   const slotBytes = 2400012;
   const trailerAt = slotBytes - 12;
+  // The least room beside the 4:3 frame, in CSS pixels, for the panel there.
+  const besideRoom = 220;
 
   const style = document.createElement('style');
   style.textContent = `
@@ -19,7 +23,9 @@
     #designs[hidden], #designsAsk[hidden] { display: none; }
     #designs button, #designs select { font: inherit; min-height: 48px; padding: 0 0.8em; }
     #designsSay { flex-basis: 100%; margin: 0; }
-    #designsSay:empty { display: none; }`;
+    #designsSay:empty { display: none; }
+    #designs.beside { position: fixed; right: 8px; top: 50%; transform: translateY(-50%);
+      flex-direction: column; align-items: stretch; text-align: center; z-index: 1; }`;
   document.head.appendChild(style);
 
   const panel = document.createElement('div');
@@ -62,17 +68,44 @@
 
   const storage = () => window.Module && window.Module.drayvaneStorage;
 
-  // Shown only once the game has ended: its files are then all kept and
-  // nothing of the game runs to write them meanwhile.
+  // Where the game runs and where it has ended. A touch puts key caps beside
+  // the frame: the panel then waits for the game's end.
+  const touchFirst = matchMedia('(any-pointer: coarse)').matches &&
+    !matchMedia('(any-pointer: fine)').matches;
+  let touched = false;
+  const ended = () => !message.hidden && message.dataset.ended !== undefined && !!storage();
+  const running = () => message.hidden && message.dataset.ended === undefined && !!storage();
   function follow() {
-    const ended = !message.hidden && message.dataset.ended !== undefined && storage();
-    if (ended && panel.hidden)
+    const band = (window.innerWidth - window.innerHeight * 4 / 3) / 2;
+    const beside = running() && !touchFirst && !touched && band >= besideRoom;
+    const shown = beside || ended();
+    if (beside && panel.parentNode !== document.body)
+      document.body.appendChild(panel);
+    else if (!beside && panel.parentNode !== message)
+      message.insertBefore(panel, again.nextSibling);
+    panel.classList.toggle('beside', beside);
+    panel.style.width = beside ? `${Math.floor(band) - 16}px` : '';
+    if (shown && panel.hidden) {
       say.textContent = '';
-    panel.hidden = !ended;
+      ask.hidden = true;
+      pending = null;
+    }
+    panel.hidden = !shown;
   }
   new MutationObserver(follow).observe(message, { attributes: true,
     attributeFilter: ['hidden', 'data-ended'] });
+  window.addEventListener('resize', follow);
+  window.addEventListener('pointerdown', (event) => {
+    if (event.pointerType === 'touch' && !touched) {
+      touched = true;
+      follow();
+    }
+  }, true);
   follow();
+  // Keys typed in the panel are the panel's, not the game's.
+  for (const type of ['keydown', 'keyup', 'keypress'])
+    window.addEventListener(type, (event) => panel.contains(event.target) &&
+      event.stopImmediatePropagation(), true);
 
   saveButton.addEventListener('click', async () => {
     const n = slot();
@@ -141,10 +174,16 @@
   async function store(n, file, bytes) {
     ask.hidden = true;
     pending = null;
-    const kept = await storage().keep(storage().slotFile(n), new Uint8Array(bytes));
-    say.textContent = kept
-      ? `“${file.name}” is now slot ${n}: play again and press ${n} on the design screen to load it.`
-      : `“${file.name}” was not stored: the browser's storage refused it, and slot ${n} is as it was.`;
+    const name = storage().slotFile(n);
+    // Kept first, as the game keeps its saves: a refusal changes nothing.
+    const kept = await storage().keep(name, new Uint8Array(bytes));
+    const live = kept && running() && window.FS;
+    if (live)
+      window.FS.writeFile(name, new Uint8Array(bytes)); // the running game's copy
+    say.textContent = !kept
+      ? `“${file.name}” was not stored: the browser's storage refused it, and slot ${n} is as it was.`
+      : live ? `“${file.name}” is now slot ${n}: press ${n} on the design screen to load it.`
+        : `“${file.name}” is now slot ${n}: play again and press ${n} on the design screen to load it.`;
   }
 
   fileInput.addEventListener('change', async () => {

@@ -2,7 +2,8 @@
 // loaded into a slot from the designs panel, shows the design as on Linux and
 // comes back out byte for byte; files that cannot be slot files are refused
 // with a sentence naming them and the slot keeps its design; replacing a
-// design asks first. The panel only shows while no game runs.
+// design asks first. The panel shows over no game: beside the frame in a wide
+// window, else once the game has ended.
 // Environment: DRAYVANE_SITE, DRAYVANE_REPLAY (the Linux game's headless
 // replay driver, with its art folder beside it), DRAYVANE_GOLDEN, DRAYVANE_SCRATCH.
 import assert from 'node:assert/strict';
@@ -37,7 +38,12 @@ after(async () => {
 
 // A 15 x 12 grid with two items, saved into slot 1 and loaded again by the
 // Linux game over its headless backend: the slot file and the last frame.
+let linuxRun = null;
 function linuxDesign() {
+  linuxRun = linuxRun || runLinuxDesign();
+  return linuxRun;
+}
+function runLinuxDesign() {
   const work = path.join(scratch, 'linux');
   const art = path.join(work, 'game', 'IronholdArt');
   fs.mkdirSync(art, { recursive: true });
@@ -217,3 +223,41 @@ test('a Linux slot file loaded from the panel shows its design as on Linux and g
   await panelSays(page, 'Slot 5 holds no design yet: press Q, W, E, R or T on the design screen to save one.');
   await page.close();
 });
+
+test('in a wide window the panel sits beside the running game: a file taken in loads with its key at once, ' +
+  'and keys typed in the panel stay out of the game', async () => {
+  const linux = linuxDesign();
+  const context = await chromium.browser.createBrowserContext(); // storage of its own
+  try {
+    const page = await context.newPage();
+    await page.setViewport({ width: 1600, height: 800, deviceScaleFactor: 1 });
+    await page.goto(server.url, { waitUntil: 'domcontentloaded' });
+    await page.waitForSelector('#designs.beside:not([hidden])', { timeout: 60000 });
+    // The frame, 4:3 in the middle, ends at x = 800 + 800 * 4 / 3 / 2.
+    const left = await page.$eval('#designs', (panel) => panel.getBoundingClientRect().left);
+    assert.ok(left >= 800 + 800 * 2 / 3, `the panel starts at x = ${left}, over the frame`);
+    await frames(page, 30);
+    for (const digit of ['1', '2', '1', '0'])
+      await key(page, digit);
+
+    // Q typed on the slot choice is no save.
+    await page.focus('#designsSlot');
+    await key(page, 'q');
+    await frames(page, 10);
+    assert.equal(await slotDigest(page, 1), 'none', 'slot 1 after Q typed in the panel');
+
+    await chooseSlot(page, 2);
+    await pickFile(page, linux.file);
+    await panelSays(page, '“saved1.sdx” is now slot 2: press 2 on the design screen to load it.');
+    // 2 loads it into the running game, R saves what it loaded into slot 4.
+    await page.focus('#canvas');
+    await key(page, '2');
+    await key(page, 'r');
+    await storageHolds(page, '/game/IronholdArt/saved4.sdx');
+    assert.equal(await slotDigest(page, 4), digestOf(linux.file), 'the design the game loaded with 2');
+    await page.close();
+  } finally {
+    await context.close();
+  }
+});
+
