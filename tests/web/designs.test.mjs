@@ -36,6 +36,28 @@ after(async () => {
   server?.stop();
 });
 
+// An empty design whose last three integers are these.
+function withTrailer(ship, columns, rows) {
+  const bytes = Buffer.alloc(slotBytes);
+  bytes.writeInt32LE(ship, slotBytes - 12);
+  bytes.writeInt32LE(columns, slotBytes - 8);
+  bytes.writeInt32LE(rows, slotBytes - 4);
+  return bytes;
+}
+
+// A program folder for the Linux game: its art, and these slot files.
+function linuxFolder(name, slots = {}) {
+  const game = path.join(scratch, name, 'game');
+  const art = path.join(game, 'IronholdArt');
+  fs.mkdirSync(art, { recursive: true });
+  const ownArt = path.join(path.dirname(replay), 'IronholdArt');
+  for (const file of fs.readdirSync(ownArt).filter((f) => f.endsWith('.png')))
+    fs.copyFileSync(path.join(ownArt, file), path.join(art, file));
+  for (const [file, bytes] of Object.entries(slots))
+    fs.writeFileSync(path.join(art, file), bytes);
+  return game;
+}
+
 // A 15 x 12 grid with two items, saved into slot 1 and loaded again by the
 // Linux game over its headless backend: the slot file and the last frame.
 let linuxRun = null;
@@ -45,11 +67,7 @@ function linuxDesign() {
 }
 function runLinuxDesign() {
   const work = path.join(scratch, 'linux');
-  const art = path.join(work, 'game', 'IronholdArt');
-  fs.mkdirSync(art, { recursive: true });
-  const ownArt = path.join(path.dirname(replay), 'IronholdArt');
-  for (const file of fs.readdirSync(ownArt).filter((f) => f.endsWith('.png')))
-    fs.copyFileSync(path.join(ownArt, file), path.join(art, file));
+  const game = linuxFolder('linux');
   const lines = ['0 move 300 200', '4 tap 1', '6 tap 5', '8 tap 1', '10 tap 2',
     '12 move 80 750', '14 buttondown 1', '18 buttonup 1',
     `26 move ${place.structurePicture(96).join(' ')}`, '28 buttondown 1', '32 buttonup 1',
@@ -59,12 +77,12 @@ function runLinuxDesign() {
   fs.writeFileSync(script, lines.join('\n') + '\n');
   const framesDir = path.join(work, 'frames');
   fs.mkdirSync(framesDir, { recursive: true });
-  const run = spawnSync(replay, [script, '--frames', framesDir, '--only', '299', '--program-folder',
-    path.join(work, 'game')], { encoding: 'utf8' });
+  const run = spawnSync(replay, [script, '--frames', framesDir, '--only', '299', '--program-folder', game],
+    { encoding: 'utf8' });
   assert.equal(run.status, 3, `the Linux game's run: ${run.stdout}${run.stderr}`);
   assert.match(run.stdout, /gridColumns=15/);
   return {
-    file: path.join(art, 'saved1.sdx'),
+    file: path.join(game, 'IronholdArt', 'saved1.sdx'),
     picture: readPng(path.join(framesDir, 'frame-299.png')),
   };
 }
@@ -143,25 +161,19 @@ test('a Linux slot file loaded from the panel shows its design as on Linux and g
     fs.writeFileSync(file, bytes);
     return file;
   };
-  const withTrailer = (ship, columns, rows) => {
-    const bytes = Buffer.alloc(slotBytes);
-    bytes.writeInt32LE(ship, slotBytes - 12);
-    bytes.writeInt32LE(columns, slotBytes - 8);
-    bytes.writeInt32LE(rows, slotBytes - 4);
-    return bytes;
-  };
   const huge = path.join(scratch, 'huge.sdx');
   fs.closeSync(fs.openSync(huge, 'w'));
   fs.truncateSync(huge, 2 ** 31); // sparse: no room taken on the disk
   const linuxBytes = fs.readFileSync(linux.file);
+  const picture = path.join(goldenDir, 'design_screen_12x10.png');
   const refused = [
     { file: bad('empty.sdx', Buffer.alloc(0)), why: 'it is empty' },
     { file: bad('short.sdx', linuxBytes.subarray(0, slotBytes - 4)),
       why: 'it is 2,400,008 bytes long, and a design file is exactly 2,400,012 bytes' },
     { file: bad('long.sdx', Buffer.concat([linuxBytes, Buffer.from([0])])),
       why: 'it is 2,400,013 bytes long, and a design file is exactly 2,400,012 bytes' },
-    { file: path.join(goldenDir, 'design_screen_12x10.png'),
-      why: `it is ${fs.statSync(path.join(goldenDir, 'design_screen_12x10.png')).size.toLocaleString('en')} ` +
+    { file: picture,
+      why: `it is ${fs.statSync(picture).size.toLocaleString('en')} ` +
         'bytes long, and a design file is exactly 2,400,012 bytes' },
     { file: huge, why: 'it is 2,147,483,648 bytes long, and a design file is exactly 2,400,012 bytes' },
     { file: bad('wide.sdx', withTrailer(0, 40, 10)),
@@ -190,12 +202,14 @@ test('a Linux slot file loaded from the panel shows its design as on Linux and g
   assert.equal(await slotDigest(page, 1), before, 'slot 1 kept');
   await pickFile(page, linux.file);
   await page.click('#designsReplace');
-  await panelSays(page, '“saved1.sdx” is now slot 1: play again and press 1 on the design screen to load it.');
+  await panelSays(page,
+    '“saved1.sdx” is now slot 1: play again and press 1 on the design screen to load it.');
   assert.equal(await slotDigest(page, 1), digestOf(linux.file));
   // An empty slot takes a file without a question.
   await chooseSlot(page, 3);
   await pickFile(page, linux.file);
-  await panelSays(page, '“saved1.sdx” is now slot 3: play again and press 3 on the design screen to load it.');
+  await panelSays(page,
+    '“saved1.sdx” is now slot 3: play again and press 3 on the design screen to load it.');
   assert.equal(await slotDigest(page, 3), digestOf(linux.file));
 
   // Played again: 1 loads the Linux design as Linux shows it; Q saves it
@@ -220,7 +234,8 @@ test('a Linux slot file loaded from the panel shows its design as on Linux and g
   // A slot with nothing in it says so rather than saving an empty file.
   await chooseSlot(page, 5);
   await page.click('#designsSave');
-  await panelSays(page, 'Slot 5 holds no design yet: press Q, W, E, R or T on the design screen to save one.');
+  await panelSays(page,
+    'Slot 5 holds no design yet: press Q, W, E, R or T on the design screen to save one.');
   await page.close();
 });
 
@@ -260,4 +275,49 @@ test('in a wide window the panel sits beside the running game: a file taken in l
     await context.close();
   }
 });
+
+// Whether the Linux game loads a slot file with these last three integers.
+function linuxLoads(name, bytes) {
+  const game = linuxFolder(`trailer-${name}`, { 'saved1.sdx': bytes });
+  const script = path.join(game, '..', 'load.script');
+  fs.writeFileSync(script, ['0 move 300 200', '4 tap 1', '6 tap 2', '8 tap 1', '10 tap 0', '14 tap 1',
+    '20 end'].join('\n') + '\n');
+  const run = spawnSync(replay, [script, '--program-folder', game], { encoding: 'utf8' });
+  assert.equal(run.status, 3, `the Linux game's run: ${run.stdout}${run.stderr}`);
+  const columns = bytes.readInt32LE(slotBytes - 8);
+  const rows = bytes.readInt32LE(slotBytes - 4);
+  return run.stdout.includes(`gridColumns=${columns}\n`) && run.stdout.includes(`gridRows=${rows}\n`);
+}
+
+test('the panel takes a slot file exactly when the Linux game loads it, at the edges of its trailer',
+  async () => {
+    // Ship, columns and rows; none of them the 12 x 10 the game is set to.
+    const cases = [[1, 39, 24], [0, 0, 0], [0, 40, 10], [0, 15, 25], [2, 15, 10], [-1, 15, 10],
+      [0, -1, 10], [0, 15, -1]];
+    const context = await chromium.browser.createBrowserContext();
+    try {
+      const page = await context.newPage();
+      await page.setViewport({ width: 1600, height: 800, deviceScaleFactor: 1 });
+      await page.goto(server.url, { waitUntil: 'domcontentloaded' });
+      await page.waitForSelector('#designs.beside:not([hidden])', { timeout: 60000 });
+      for (const [ship, columns, rows] of cases) {
+        const name = `trailer_${ship}_${columns}_${rows}.sdx`;
+        const bytes = withTrailer(ship, columns, rows);
+        const file = path.join(scratch, name);
+        fs.writeFileSync(file, bytes);
+        await page.evaluate(() => { document.getElementById('designsSay').textContent = ''; });
+        await pickFile(page, file);
+        await page.waitForFunction(() => document.getElementById('designsSay').textContent !== '',
+          { timeout: 30000 });
+        const said = await page.$eval('#designsSay', (say) => say.textContent);
+        if (said.startsWith('Slot 1 holds a design'))
+          await page.click('#designsKeep');
+        const taken = !said.includes('cannot be a design');
+        assert.equal(taken, linuxLoads(name, bytes), `${name}: the panel said "${said}"`);
+      }
+      await page.close();
+    } finally {
+      await context.close();
+    }
+  });
 

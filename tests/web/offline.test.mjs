@@ -89,7 +89,8 @@ test('the manifest names the game, its folder and black colours; every icon has 
           // and shows the rest of the square: opaque, the art inside.
           assert.equal(p[i + 3], 255, `${icon.src} is opaque at (${x},${y})`);
           const r = Math.hypot(x + 0.5 - picture.width / 2, y + 0.5 - picture.height / 2);
-          assert.ok(!lit || r <= 0.4 * picture.width, `${icon.src}: the art outside the circle at (${x},${y})`);
+          assert.ok(!lit || r <= 0.4 * picture.width,
+            `${icon.src}: the art outside the circle at (${x},${y})`);
         }
       // The art fills a good part of the icon, not a speck in a corner.
       assert.ok(drawn > picture.width * picture.height / 20, `${icon.src} shows the art (${drawn} pixels)`);
