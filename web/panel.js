@@ -102,10 +102,13 @@
     }
   }, true);
   follow();
-  // Keys typed in the panel are the panel's, not the game's.
+  // Keys typed in the panel are the panel's, not the game's. (Keys sent to
+  // the window itself have a target that is no element.)
   for (const type of ['keydown', 'keyup', 'keypress'])
-    window.addEventListener(type, (event) => panel.contains(event.target) &&
-      event.stopImmediatePropagation(), true);
+    window.addEventListener(type, (event) => {
+      if (event.target instanceof Node && panel.contains(event.target))
+        event.stopImmediatePropagation();
+    }, true);
 
   saveButton.addEventListener('click', async () => {
     const n = slot();
