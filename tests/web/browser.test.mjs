@@ -13,7 +13,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import {
   battleOutcomes, cssViewport, differing, frames, key, launch, place, placeEquip, placeStructure, press, readPng,
-  scratchFolder, serve, shot, stillPicture, waitForPicture,
+  scratchFolder, serve, shot, stillPicture, storageHolds, waitForPicture,
 } from './support.mjs';
 
 const site = process.env.DRAYVANE_SITE;
@@ -81,20 +81,6 @@ async function slowestAnswerMs(page, tries) {
     slowest = Math.max(slowest, performance.now() - start);
   }
   return slowest;
-}
-
-// Waits until the browser's storage holds a file of the game's.
-async function storageHolds(page, name) {
-  await page.waitForFunction((file) => new Promise((resolve) => {
-    const open = indexedDB.open('drayvane31');
-    open.onsuccess = () => {
-      const get = open.result.transaction('files').objectStore('files').get(file);
-      get.onsuccess = () => resolve(get.result !== undefined);
-      get.onerror = () => resolve(false);
-    };
-    open.onerror = () => resolve(false);
-  }), { timeout: 30000, polling: 200 }, name)
-    .catch(() => assert.fail(`the browser's storage never held ${name}`));
 }
 
 // The game's exit status once it has ended ('abort' for an abort).

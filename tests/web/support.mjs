@@ -59,10 +59,12 @@ export async function serve(site) {
 // the scratch folder, removed on close and when the launch fails. With a
 // device scale factor, a browser whose screen really has that many pixels per
 // CSS pixel (an emulated ratio leaves some of the page's measures in CSS
-// pixels); its pages are sized with cssViewport.
-export async function launch(scratch, deviceScaleFactor = 0) {
+// pixels); its pages are sized with cssViewport. Given a profile folder, the
+// browser opens that one (as a browser restarted) and leaves it on close.
+export async function launch(scratch, deviceScaleFactor = 0, keptProfile = null) {
   failurePictures = scratch;
-  const profile = fs.mkdtempSync(path.join(scratch, 'chromium-profile-'));
+  const profile = keptProfile || fs.mkdtempSync(path.join(scratch, 'chromium-profile-'));
+  const remove = () => keptProfile || fs.rmSync(profile, { recursive: true, force: true });
   let browser;
   try {
     browser = await puppeteer.launch({
@@ -75,14 +77,14 @@ export async function launch(scratch, deviceScaleFactor = 0) {
       defaultViewport: deviceScaleFactor ? null : { width: 1024, height: 768, deviceScaleFactor: 1 },
     });
   } catch (error) {
-    fs.rmSync(profile, { recursive: true, force: true });
+    remove();
     throw error;
   }
   return {
     browser,
     close: async () => {
       await browser.close();
-      fs.rmSync(profile, { recursive: true, force: true });
+      remove();
     },
   };
 }
@@ -255,4 +257,18 @@ export function battleOutcomes(replay, art, work) {
     pictures[outcome] = readPng(path.join(framesDir, last));
   }
   return pictures;
+}
+
+// Waits until the browser's storage holds a file of the game's.
+export async function storageHolds(page, name) {
+  await page.waitForFunction((file) => new Promise((resolve) => {
+    const open = indexedDB.open('drayvane31');
+    open.onsuccess = () => {
+      const get = open.result.transaction('files').objectStore('files').get(file);
+      get.onsuccess = () => resolve(get.result !== undefined);
+      get.onerror = () => resolve(false);
+    };
+    open.onerror = () => resolve(false);
+  }), { timeout: 30000, polling: 200 }, name)
+    .catch(() => { throw new Error(`the browser's storage never held ${name}`); });
 }

@@ -1,6 +1,6 @@
 // The game's module in the page: the video driver it is to use, the files the
 // browser's storage keeps (read back before the game starts, written through
-// by web.cpp after every replaced file) and the page's icon from the art.
+// by web.cpp after every replaced file).
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
   ENV['SDL_VIDEODRIVER'] = 'emscripten';
@@ -55,6 +55,22 @@ Module['drayvaneStorage'] = (function () {
           cursor.onerror = function () { reject(cursor.error); };
         });
       });
+    },
+    // One kept file's bytes (a Uint8Array), or null when none is kept.
+    read: function (name) {
+      return open().then(function (db) {
+        return new Promise(function (resolve, reject) {
+          var request = db.transaction(storeName, 'readonly').objectStore(storeName).get(name);
+          request.onsuccess = function () {
+            resolve(request.result === undefined ? null : new Uint8Array(request.result));
+          };
+          request.onerror = function () { reject(request.error); };
+        });
+      });
+    },
+    // The name slot 1 to 5's file is kept under (the art folder of the page).
+    slotFile: function (slot) {
+      return '/game/IronholdArt/saved' + slot + '.sdx';
     },
     // Resolves true once the bytes are stored for good (strict: on the disk,
     // not only handed to the system), false if refused.
@@ -111,14 +127,4 @@ Module['drayvaneTurns'] = {
 Module['onRuntimeInitialized'] = function () {
   if (typeof performance === 'object')
     performance.mark('drayvane-main'); // the game's start-up begins
-  // The page's icon: the crossed swords of the art.
-  try {
-    var png = FS.readFile('/game/IronholdArt/swords.png');
-    var link = document.querySelector('link[rel="icon"]') || document.createElement('link');
-    link.rel = 'icon';
-    link.href = URL.createObjectURL(new Blob([png], { type: 'image/png' }));
-    document.head.appendChild(link);
-  } catch (e) {
-    // The page keeps the browser's own icon.
-  }
 };
