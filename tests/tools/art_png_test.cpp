@@ -52,9 +52,11 @@ TEST_P(ArtPng, DecodesToThePaintedPixelsInTheSmallestPacking) {
   const fs::path file = folder / "picture.png";
   writePng(picture, file);
 
-  std::ifstream in(file, std::ios::binary);
-  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                         std::istreambuf_iterator<char>());
+  std::vector<unsigned char> bytes;
+  { // closed before the folder goes: Windows keeps an open file from removal
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   ASSERT_GT(bytes.size(), 26u);
   EXPECT_EQ(bytes[24], c.bitDepth);
   EXPECT_EQ(bytes[25], c.colourType);
