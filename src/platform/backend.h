@@ -40,6 +40,10 @@ struct TBackendEvent {
   int y = 0;
 };
 
+inline TBackendEvent MakeEvent(TEventKind kind, int code = 0, int x = 0, int y = 0) {
+  return TBackendEvent{kind, code, x, y};
+}
+
 class TBackend {
 public:
   virtual ~TBackend() = default;

@@ -10,15 +10,6 @@ constexpr int kKeyOutput = 256;
 // stall (a window dragged, a machine asleep), not time to move through.
 constexpr std::uint32_t kLongestTickMs = 100;
 
-TBackendEvent event(TEventKind kind, int code, int x = 0, int y = 0) {
-  TBackendEvent e;
-  e.kind = kind;
-  e.code = code;
-  e.x = x;
-  e.y = y;
-  return e;
-}
-
 int outputOf(TPadButton button) {
   switch (button) {
   case TPadButton::A:
@@ -87,16 +78,16 @@ void TGamepadInput::send(int output, std::vector<TBackendEvent> &out) {
   if (output <= 0 || output >= static_cast<int>(std::size(outputs)))
     return;
   if (outputs[output]++ == 0)
-    out.push_back(output < kKeyOutput ? event(TEventKind::ButtonDown, output)
-                                      : event(TEventKind::KeyDown, output - kKeyOutput));
+    out.push_back(output < kKeyOutput ? MakeEvent(TEventKind::ButtonDown, output)
+                                      : MakeEvent(TEventKind::KeyDown, output - kKeyOutput));
 }
 
 void TGamepadInput::unsend(int output, std::vector<TBackendEvent> &out) {
   if (output <= 0 || output >= static_cast<int>(std::size(outputs)) || outputs[output] == 0)
     return;
   if (--outputs[output] == 0)
-    out.push_back(output < kKeyOutput ? event(TEventKind::ButtonUp, output)
-                                      : event(TEventKind::KeyUp, output - kKeyOutput));
+    out.push_back(output < kKeyOutput ? MakeEvent(TEventKind::ButtonUp, output)
+                                      : MakeEvent(TEventKind::KeyUp, output - kKeyOutput));
 }
 
 void TGamepadInput::release(THeld &held, std::vector<TBackendEvent> &out) {
@@ -196,7 +187,7 @@ void TGamepadInput::moveTo(double x, double y, std::vector<TBackendEvent> &out) 
   px = std::clamp(x, 0.0, frameW - 1.0);
   py = std::clamp(y, 0.0, frameH - 1.0);
   if (PointerX() != wasX || PointerY() != wasY)
-    out.push_back(event(TEventKind::PointerMove, 0, PointerX(), PointerY()));
+    out.push_back(MakeEvent(TEventKind::PointerMove, 0, PointerX(), PointerY()));
 }
 
 void TGamepadInput::step(int dx, int dy, std::vector<TBackendEvent> &out) {

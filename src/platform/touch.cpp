@@ -4,14 +4,6 @@
 #include <algorithm>
 
 namespace {
-TBackendEvent event(TEventKind kind, int code = 0, int x = 0, int y = 0) {
-  TBackendEvent e;
-  e.kind = kind;
-  e.code = code;
-  e.x = x;
-  e.y = y;
-  return e;
-}
 int clampToInt16(int v) {
   return std::clamp(v, -32768, 32767);
 }
@@ -45,8 +37,8 @@ TTouchInput::TFinger *TTouchInput::find(long long id) {
 
 void TTouchInput::pointerAt(int x, int y, std::vector<TBackendEvent> &out) const {
   const TScreenFit &fit = Fit();
-  out.push_back(
-      event(TEventKind::PointerMove, 0, clampToInt16(fit.FrameX(x)), clampToInt16(fit.FrameY(y))));
+  out.push_back(MakeEvent(TEventKind::PointerMove, 0, clampToInt16(fit.FrameX(x)),
+                          clampToInt16(fit.FrameY(y))));
 }
 
 void TTouchInput::FingerDown(long long id, int x, int y, std::uint32_t ms,
@@ -68,13 +60,13 @@ void TTouchInput::FingerDown(long long id, int x, int y, std::uint32_t ms,
     const TKeyCap &k = caps.caps[static_cast<std::size_t>(f.cap)];
     f.code = k.code;
     if (!k.hold) {
-      out.push_back(event(TEventKind::KeyDown, k.code));
+      out.push_back(MakeEvent(TEventKind::KeyDown, k.code));
       f.keyDown = true;
     }
   } else if (std::none_of(fingers.begin(), fingers.end(),
                           [](const TFinger &g) { return g.cap == -1; })) {
     pointerAt(x, y, out);
-    out.push_back(event(TEventKind::ButtonDown, 1));
+    out.push_back(MakeEvent(TEventKind::ButtonDown, 1));
   } else {
     f.cap = -2; // a second finger on the frame: the first one is the pointer
   }
@@ -89,7 +81,7 @@ void TTouchInput::FingerMove(long long id, int x, int y, std::vector<TBackendEve
 
 void TTouchInput::release(const TFinger &f, std::vector<TBackendEvent> &out) {
   if (f.cap == -1) {
-    out.push_back(event(TEventKind::ButtonUp, 1));
+    out.push_back(MakeEvent(TEventKind::ButtonUp, 1));
     return;
   }
   if (f.cap >= 0) {
@@ -97,7 +89,7 @@ void TTouchInput::release(const TFinger &f, std::vector<TBackendEvent> &out) {
     changed = true;
   }
   if (f.keyDown)
-    out.push_back(event(TEventKind::KeyUp, f.code));
+    out.push_back(MakeEvent(TEventKind::KeyUp, f.code));
 }
 
 void TTouchInput::FingerUp(long long id, std::vector<TBackendEvent> &out) {
@@ -114,7 +106,7 @@ void TTouchInput::Tick(std::uint32_t ms, std::vector<TBackendEvent> &out) {
     if (f.cap < 0 || f.keyDown)
       continue;
     if (ms - f.since >= kHoldMs) {
-      out.push_back(event(TEventKind::KeyDown, f.code));
+      out.push_back(MakeEvent(TEventKind::KeyDown, f.code));
       f.keyDown = true;
     }
   }
