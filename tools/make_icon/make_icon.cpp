@@ -184,7 +184,7 @@ int main(int argc, char **argv) {
       q[2] = b;
       q[3] = maskable ? 255 : a;
     }
-  png_image image{};
+  png_image image{}; // each simplified write frees its own state
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(size);
   image.height = static_cast<png_uint_32>(size);
@@ -192,7 +192,6 @@ int main(int argc, char **argv) {
   const bool written = endsWith(argv[3], ".ico")
                            ? size <= 256 && writeIconFile(image, rgba, argv[3])
                            : writeSmallPng(rgba, size, argv[3]);
-  png_image_free(&image);
   if (!written) {
     std::fprintf(stderr, "make_icon: cannot write %s\n", argv[3]);
     return 1;
