@@ -150,11 +150,11 @@ TEST_F(Touch, ACapPressedIsItsKeyPressedAndTheHeldEscapeCountsOnlyAfterHalfASeco
   runTo(3);
   EXPECT_EQ(TakeKeyHits('7'), 1);
   runTo(5);
-  EXPECT_EQ(InputState().keyStates['Q'], 1);
+  EXPECT_EQ(InputState().keyStates[int{'Q'}], 1);
   EXPECT_EQ(TakeKeyHits('Q'), 1);
   EXPECT_TRUE(Headless().touch().Pressed().at(static_cast<std::size_t>(capOf(layout, 'Q'))));
   runTo(11);
-  EXPECT_EQ(InputState().keyStates['Q'], 0);
+  EXPECT_EQ(InputState().keyStates[int{'Q'}], 0);
   runTo(31);
   EXPECT_EQ(TakeKeyHits(27), 0) << "Escape held 18 frames (300 ms)";
   runTo(40 + 29);
